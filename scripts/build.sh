@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Main job: sets the machine up, builds the deliverables for 32-bit Windows
+# and lists what was built with the functions each one exports.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+cmake --preset mingw-i686 >/dev/null
+cmake --build --preset mingw-i686
+
+echo
+echo "Built:"
+for f in build/bin/Brevlin.dll build/bin/Tarnwick.exe build/bin/*.exe; do
+  [ -f "$f" ] || continue
+  case "$f" in *_tests.exe|*_test.exe) continue ;; esac
+  size=$(stat -c %s "$f")
+  exports=$(i686-w64-mingw32-objdump -p "$f" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\s*\[/{n++} t&&/^$/{t=0} END{print n+0}')
+  printf '  %-32s %9d bytes  %3d exports\n' "$f" "$size" "$exports"
+done | sort -u
