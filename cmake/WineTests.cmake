@@ -16,6 +16,9 @@ include(GoogleTest)
 # Builds one GoogleTest program and registers each of its cases with ctest.
 function(add_wine_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
