@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything with the test programs and runs
-# every test under Wine.
+# every test under Wine. Extra arguments go to ctest (for example -R Uri).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,4 +11,4 @@ cmake --build --preset mingw-i686
 prefix=$root/build/wineprefix
 bash scripts/wine-prefix.sh start "$prefix"
 trap 'bash scripts/wine-prefix.sh stop "$prefix"' EXIT
-ctest --preset mingw-i686 "$@"
+ctest --test-dir build --output-on-failure -j8 --timeout 300 "$@"
