@@ -1,0 +1,115 @@
+// Library reference count, critical section, last error and version.
+#include "plugins/quillon/deviceio/io_driver.h"
+#include "plugins/quillon/deviceio/io_library.h"
+
+#include <string.h>
+#include <windows.h>
+
+namespace {
+
+// The count and the initialised flag are guarded by a spin lock rather than a
+// critical section: the critical section itself is what they create.
+volatile LONG g_spin = 0;
+int g_references = 0;
+int g_initialised = 0;
+CRITICAL_SECTION g_lock;
+
+// Not per thread: callers read it right after the failing call.
+int g_last_error = 0;
+
+const char kVersion[] = "1.0.1.3";
+
+void spin_acquire()
+{
+    while (InterlockedExchange(&g_spin, 1) != 0)
+        SleepEx(0, TRUE);
+}
+
+void spin_release()
+{
+    InterlockedExchange(&g_spin, 0);
+}
+
+}  // namespace
+
+bool io_lib_acquire()
+{
+    bool ok = true;
+    spin_acquire();
+    if (g_initialised) {
+        ++g_references;
+    } else if (InitializeCriticalSectionAndSpinCount(&g_lock, 0x80000000)) {
+        // The high bit alone: the wait event is allocated now, so entering
+        // never fails later for lack of memory; no spinning.
+        g_initialised = 1;
+        ++g_references;
+    } else {
+        ok = false;
+    }
+    spin_release();
+    return ok;
+}
+
+void io_lib_release()
+{
+    spin_acquire();
+    if (g_references-- == 1) {
+        DeleteCriticalSection(&g_lock);
+        g_initialised = 0;
+    }
+    spin_release();
+}
+
+int io_lib_reference_count()
+{
+    spin_acquire();
+    const int count = g_references;
+    spin_release();
+    return count;
+}
+
+void io_lock()
+{
+    if (g_initialised)
+        EnterCriticalSection(&g_lock);
+}
+
+void io_unlock()
+{
+    if (g_initialised)
+        LeaveCriticalSection(&g_lock);
+}
+
+extern "C" {
+
+int ZELT_CALL zelt_init(void)
+{
+    return io_lib_acquire() ? 1 : 0;
+}
+
+int ZELT_CALL zelt_deinit(void)
+{
+    io_lib_release();
+    return 1;
+}
+
+int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size)
+{
+    if (buffer == nullptr || size < sizeof kVersion + 0u)
+        return ZELT_IO_ERR_PARAM;
+    memcpy(buffer, kVersion, sizeof kVersion);
+    return ZELT_IO_OK;
+}
+
+int ZELT_CALL zelt_get_last_error(void)
+{
+    return g_last_error;
+}
+
+int ZELT_CALL zelt_set_last_error(int value)
+{
+    g_last_error = value;
+    return value;
+}
+
+}  // extern "C"
