@@ -1,0 +1,74 @@
+#include "plugins/quillon/deviceio/sdk/MarkedRead.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+void pause(std::int64_t ms) {
+    // INFINITE (0xFFFFFFFF) would never wake up.
+    const std::int64_t longest = 0xFFFFFFFE;
+    ::Sleep(static_cast<DWORD>(std::min(ms, longest)));
+}
+
+}  // namespace
+
+int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int size,
+                           const char* start, const char* end, int* done, int tries,
+                           std::int64_t delayMs) {
+    tries = std::max(tries, 0);
+    delayMs = std::max<std::int64_t>(delayMs, 0);
+    const int room = size - offset;
+    auto* work = static_cast<char*>(std::calloc(static_cast<std::size_t>(room), 1));
+    if (work == nullptr) {
+        return -9;
+    }
+
+    bool collecting = start == nullptr;
+    bool found = false;
+    bool overflow = false;
+    int stored = 0;
+    int result = 0;
+    int attempt = 0;
+    do {
+        int received = 0;
+        result = zelt_io_readexist(port, work, 0, room, &received);
+        received = std::clamp(received, 0, room);
+        for (int i = 0; i < received && !found && !overflow; ++i) {
+            const char byte = work[i];
+            if (!collecting) {
+                // The start marker itself is not kept, nor anything before it.
+                collecting = byte == *start;
+                continue;
+            }
+            if (stored == room) {
+                overflow = true;
+                break;
+            }
+            buffer[offset + stored++] = byte;
+            found = end != nullptr && byte == *end;
+        }
+        if (found || overflow || (result != 0 && result != -332)) {
+            break;
+        }
+        if (tries != 0 && delayMs != 0) {
+            pause(delayMs);
+        }
+        ++attempt;
+    } while (attempt < tries);
+
+    *done = stored;
+    std::free(work);
+    if (overflow) {
+        return -2;
+    }
+    if (found) {
+        return 0;
+    }
+    if (result != 0 && result != -332) {
+        return result;
+    }
+    return end == nullptr ? 0 : -332;
+}
