@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,8 @@ struct MarkedCase {
     int result;
     std::string kept;
 };
+
+void PrintTo(const MarkedCase& c, std::ostream* os) { *os << c.name; }
 
 std::string markedCaseName(const ::testing::TestParamInfo<MarkedCase>& test) {
     return test.param.name;
