@@ -1,0 +1,83 @@
+// The socket side shared by the TCP and Bluetooth drivers.
+//
+// A port holds one stream socket, used in blocking mode, with select-based
+// time-outs: a connect with its own time-out and one retry, a silent
+// reconnect when the printer dropped the connection, reads that wait the
+// read time-out for the first bytes and the interval time-out for each later
+// piece, and writes sent in chunks under one deadline. The two drivers differ
+// only in what io_socket_family describes; each derives its context from
+// io_socket_port and puts that base into its driver table, so the
+// operations below serve directly as the table's entries.
+#pragma once
+
+#include <winsock2.h>
+
+#include "zelt_io.h"
+
+struct io_socket_port;
+
+// What one address family does its own way.
+struct io_socket_family {
+    int address_family;
+    int protocol;
+    // Socket buffer sizes and the largest single send.
+    int chunk_size;
+    // Sets the family's socket options; returns the error of the last option
+    // that failed, 0 when all were set.
+    int (*set_options)(SOCKET socket, const io_socket_port& port);
+    // Writes the printer's address from the driver's settings.
+    void (*build_address)(io_socket_port& port);
+    // Peer check: a pending socket error whose SO_ERROR reads 0 still counts
+    // as a broken connection (TCP) or as none (Bluetooth).
+    bool zero_error_is_broken;
+    // A send that fails with WSAETIMEDOUT ends the write (Bluetooth) or the
+    // write goes on within its deadline (TCP).
+    bool send_timeout_ends_write;
+    // A send that sent nothing counts as a reset connection (Bluetooth) or
+    // the write simply tries again (TCP).
+    bool empty_send_is_reset;
+};
+
+struct io_socket_port {
+    bool configured;
+    char uri[256];    // canonical URI text, returned by get_uri
+    char device[31];  // the URI's device part
+    bool open;
+    bool kill;        // set by kill, never cleared
+    zelt_io_timeouts timeouts;
+    WSADATA wsa;
+    SOCKET socket;    // INVALID_SOCKET when there is none
+    sockaddr_storage address;
+    int address_length;
+    const io_socket_family* family;
+};
+
+// Defaults: read interval 10, read multiplier 0, read constant 2000, write
+// multiplier 0, write constant 2000, connect 2000 ms; no socket.
+void io_socket_port_init(io_socket_port& port, const io_socket_family& family);
+
+// Stores the canonical URI and its device part and marks the port
+// configured (the driver's set_uri has accepted the options).
+void io_socket_port_configure(io_socket_port& port, const char* canonical_uri,
+                              const char* device);
+
+// Driver operations; ctx is the io_socket_port of the driver's context.
+int io_socket_port_get_uri(void* ctx, char* buffer, int size, int* length);
+int io_socket_port_open(void* ctx);
+int io_socket_port_close(void* ctx);
+int io_socket_port_kill(void* ctx);
+int io_socket_port_flush(void* ctx);
+int io_socket_port_set_timeout(void* ctx, int read_interval, int read_multiplier,
+                               int read_constant, int write_multiplier, int write_constant,
+                               int connect);
+int io_socket_port_get_timeout(void* ctx, zelt_io_timeouts* out);
+int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, int* done);
+int io_socket_port_read(void* ctx, void* buffer, int offset, int length, int* done);
+int io_socket_port_readexist(void* ctx, void* buffer, int offset, int length, int* done);
+int io_socket_port_control(void* ctx, int code, int reserved, const void* in, int in_size,
+                           void* out, int out_size, int* returned);
+
+// Fills the operations above into a driver table (all but create, free and
+// set_uri, which are the driver's own).
+struct zelt_io_driver;
+void io_socket_port_fill_driver(zelt_io_driver& driver);
