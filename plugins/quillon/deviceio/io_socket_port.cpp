@@ -206,7 +206,7 @@ int io_socket_port_open(void* ctx) {
     io_socket_port& port = port_of(ctx);
     if (port.open) return ZELT_IO_ERR_ALREADY_OPEN;
     if (!port.configured) return ZELT_IO_ERR_INVALID_SETTING;
-    if (WSAStartup(MAKEWORD(2, 2), &port.wsa) != 0) return WSAGetLastError();
+    if (int e = WSAStartup(MAKEWORD(2, 2), &port.wsa)) return e;
     port.family->build_address(port);
     int result = create_socket(port);
     if (result == 0) result = connect_with_retry(port);
