@@ -8,7 +8,9 @@
 // created: the factory reports -4 (not supported) for it.
 #include "plugins/quillon/deviceio/io_driver_table.h"
 
+#include "plugins/quillon/deviceio/bt_driver.h"
 #include "plugins/quillon/deviceio/buf_driver.h"
+#include "plugins/quillon/deviceio/net_driver.h"
 
 #include <string.h>
 
@@ -31,6 +33,8 @@ const BusName kBuses[] = {
 
 const io_driver_entry kDrivers[] = {
     {ZELT_IO_PORT_BUFFER, buf_driver_create, buf_driver_free},
+    {ZELT_IO_PORT_NET, net_driver_create, net_driver_free},
+    {ZELT_IO_PORT_BLUETOOTH, bt_driver_create, bt_driver_free},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Writes and reads of a TCP port against a printer stand-in on loopback.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,10 @@ struct SilenceCase {
     unsigned long at_least_ms;  // 50 ms below the configured time-out
 };
 
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.length << " bytes x " << c.read_multiplier << " + " << c.read_constant << " ms";
+}
+
 class NetPortSilentPeer : public NetPortTransfer,
                           public ::testing::WithParamInterface<SilenceCase> {};
 
@@ -101,6 +106,8 @@ struct PauseCase {
     int result;
     int done;
 };
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << "interval " << c.read_interval; }
 
 class NetPortPausingPeer : public NetPortTransfer,
                            public ::testing::WithParamInterface<PauseCase> {};
