@@ -30,11 +30,18 @@ TEST(TextEncoding, ConvertsChineseTextBetweenGbkUtf8AndWide)
 
 TEST(TextEncoding, KeepsAsciiAndEmbeddedZeroBytes)
 {
-    const std::string text("a\0b C:/tmp", 10);
+    // "?" is code page 936's default character, yet a real one here.
+    const std::string text("a\0b C:/tmp?", 11);
     EXPECT_EQ(mylib::GbkToUtf8(text), text);
     EXPECT_EQ(mylib::Utf8ToGbk(text), text);
     EXPECT_EQ(mylib::GbkToUtf8(""), "");
     EXPECT_EQ(mylib::WideToUtf8(L""), "");
+}
+
+TEST(TextEncoding, CodePage936SingleByteEuroSign)
+{
+    EXPECT_EQ(mylib::GbkToUtf8("\x80"), "\xE2\x82\xAC");
+    EXPECT_EQ(mylib::Utf8ToGbk("\xE2\x82\xAC"), "\x80");
 }
 
 TEST(TextEncoding, CharactersOutsideTheBasicPlaneSurviveUtf8AndWide)
