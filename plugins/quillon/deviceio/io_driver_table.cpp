@@ -11,6 +11,8 @@
 #include "plugins/quillon/deviceio/bt_driver.h"
 #include "plugins/quillon/deviceio/buf_driver.h"
 #include "plugins/quillon/deviceio/net_driver.h"
+#include "plugins/quillon/deviceio/parallel_driver.h"
+#include "plugins/quillon/deviceio/serial_driver.h"
 
 #include <string.h>
 
@@ -35,6 +37,8 @@ const io_driver_entry kDrivers[] = {
     {ZELT_IO_PORT_BUFFER, buf_driver_create, buf_driver_free},
     {ZELT_IO_PORT_NET, net_driver_create, net_driver_free},
     {ZELT_IO_PORT_BLUETOOTH, bt_driver_create, bt_driver_free},
+    {ZELT_IO_PORT_SERIAL, serial_driver_create, serial_driver_free},
+    {ZELT_IO_PORT_PARALLEL, parallel_driver_create, parallel_driver_free},
 };
 
 }  // namespace

@@ -35,7 +35,12 @@ void configure(dev_stream* s, dev_stream_kind kind, const std::string& path, boo
 
 class StreamOnPipe : public ::testing::Test {
 protected:
-    void TearDown() override { dev_stream_close(&stream_); }
+    // A library reference makes the kill flag's lock real.
+    void SetUp() override { ASSERT_EQ(1, zelt_init()); }
+    void TearDown() override {
+        dev_stream_close(&stream_);
+        zelt_deinit();
+    }
 
     // Opens the client end of peer as an overlapped stream of that kind.
     void open_on(PipePeer& peer, dev_stream_kind kind = DEV_STREAM_SERIAL) {
