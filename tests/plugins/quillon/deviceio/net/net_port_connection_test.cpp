@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loopback_peer.h"
@@ -185,6 +186,46 @@ TEST(NetPortConnection, WriteThePrinterNeverTakesTimesOut) {
     EXPECT_LT(done, static_cast<int>(data.size()));
     EXPECT_GE(elapsed, 400u);
     EXPECT_LT(elapsed, 10000u);
+    // done is exact: once the printer reads again it gets those bytes and
+    // no more.
+    EXPECT_EQ(static_cast<size_t>(done), printer.receive(data.size(), 1000).size());
+}
+
+// The printer resets the connection in the middle of a long write: the
+// write connects again once and sends the rest over the new connection.
+TEST(NetPortConnection, WriteGoesOnOverANewConnectionAfterAReset) {
+    LoopbackPeer peer;
+    TestPort port;
+    ASSERT_EQ(0, port.create(peer.uri()));
+    ASSERT_EQ(0, zelt_io_open(port.get()));
+    PeerConnection first = peer.accept();
+    ASSERT_TRUE(first.valid());
+
+    std::string data(2 << 20, '\0');
+    // Each 4-byte group holds its own index: no stretch of the data equals
+    // another one.
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i / 4) >> (8 * (i % 4)));
+    std::string tail;
+    std::thread printer([&] {
+        first.receive(64 * 1024, 2000);
+        const linger abort_on_close{1, 0};
+        setsockopt(first.get(), SOL_SOCKET, SO_LINGER,
+                   reinterpret_cast<const char*>(&abort_on_close), sizeof abort_on_close);
+        first.close();  // sends a reset
+        PeerConnection second = peer.accept();
+        tail = second.receive(data.size(), 3000);
+    });
+    int done = -1;
+    const int result =
+        zelt_io_write(port.get(), data.data(), 0, static_cast<int>(data.size()), &done);
+    printer.join();
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(static_cast<int>(data.size()), done);
+    // Bytes still in the first connection's buffers are lost with it; the
+    // new connection carries the rest, up to the last byte.
+    ASSERT_FALSE(tail.empty());
+    ASSERT_LT(tail.size(), data.size());
+    EXPECT_TRUE(tail == data.substr(data.size() - tail.size()));
 }
 
 }  // namespace

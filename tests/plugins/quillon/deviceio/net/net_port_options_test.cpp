@@ -8,6 +8,8 @@
 
 #include "loopback_peer.h"
 #include "net_port.h"
+#include "plugins/quillon/deviceio/io_driver.h"
+#include "plugins/quillon/deviceio/io_socket_port.h"
 
 namespace {
 
@@ -131,6 +133,39 @@ TEST_P(SocketPortUnopened, TakesANewUriAsItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SocketPortUnopened, ::testing::ValuesIn(kBothKinds));
+
+struct AddressCase {
+    const char* text;
+    const char* ip;
+    unsigned short port;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class NetPortAddress : public ::testing::TestWithParam<AddressCase> {};
+
+// The address the driver builds before it connects; nothing is connected
+// here. A port option that is missing or unreadable means 9100.
+TEST_P(NetPortAddress, IsTheIpAndPortOfTheUri) {
+    const AddressCase& c = GetParam();
+    TestPort port;
+    ASSERT_EQ(0, port.create(c.text));
+    auto& sock = *static_cast<io_socket_port*>(port.get()->driver->context);
+    sock.family->build_address(sock);
+    ASSERT_EQ(static_cast<int>(sizeof(sockaddr_in)), sock.address_length);
+    const auto& in = reinterpret_cast<const sockaddr_in&>(sock.address);
+    EXPECT_EQ(AF_INET, in.sin_family);
+    EXPECT_EQ(inet_addr(c.ip), in.sin_addr.s_addr);
+    EXPECT_EQ(c.port, ntohs(in.sin_port));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NetPortAddress,
+    ::testing::Values(AddressCase{"NET,10.0.0.5", "10.0.0.5", 9100},
+                      AddressCase{"NET,10.0.0.5,515", "10.0.0.5", 515},
+                      AddressCase{"zelt:/dev/bus/NET/DEVICE?ip=10.0.0.5+port=0x238C", "10.0.0.5", 9100},
+                      AddressCase{"zelt:/dev/bus/NET/DEVICE?ip=192.168.1.10+port=abc", "192.168.1.10", 9100},
+                      AddressCase{"zelt:/dev/bus/NET/DEVICE?ip=192.168.1.10", "192.168.1.10", 9100}));
 
 // The port option is read as C's "%i" reads it: decimal, 0x hexadecimal or
 // 0 octal. Each form must reach the loopback peer's real port.

@@ -97,7 +97,8 @@ TEST_P(NetPortSilentPeer, ReadTimesOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timeouts, NetPortSilentPeer,
-                         ::testing::Values(SilenceCase{0, 300, 8, 250},
+                         ::testing::Values(SilenceCase{0, 2000, 8, 1950},  // the defaults
+                                           SilenceCase{0, 300, 8, 250},
                                            SilenceCase{100, 0, 4, 350},
                                            SilenceCase{50, 200, 4, 350}));
 
