@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "net_port.h"
+#include "test_port.h"
 #include "plugins/quillon/deviceio/io_driver.h"
 #include "plugins/quillon/deviceio/io_socket_port.h"
 

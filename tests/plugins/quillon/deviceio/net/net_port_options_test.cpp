@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "loopback_peer.h"
-#include "net_port.h"
+#include "test_port.h"
 #include "plugins/quillon/deviceio/io_driver.h"
 #include "plugins/quillon/deviceio/io_socket_port.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loopback_peer.h"
-#include "net_port.h"
+#include "test_port.h"
 
 namespace {
 
