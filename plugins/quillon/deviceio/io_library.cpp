@@ -2,6 +2,7 @@
 #include "plugins/quillon/deviceio/io_driver.h"
 #include "plugins/quillon/deviceio/io_library.h"
 
+#include <atomic>
 #include <string.h>
 #include <windows.h>
 
@@ -11,7 +12,8 @@ namespace {
 // critical section: the critical section itself is what they create.
 volatile LONG g_spin = 0;
 int g_references = 0;
-int g_initialised = 0;
+// Read without the spin lock by io_lock and io_unlock.
+std::atomic<int> g_initialised(0);
 CRITICAL_SECTION g_lock;
 
 // Not per thread: callers read it right after the failing call.

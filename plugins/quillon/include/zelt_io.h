@@ -144,13 +144,15 @@ ZELT_API int ZELT_CALL zelt_set_last_error(int value);
 /* Port factory. text is a URI or a legacy port string; *out is written only
  * on success. */
 ZELT_API int ZELT_CALL zelt_io_port_creator(zelt_io_port** out, const char* text);
-/* Allocates an unconfigured record of the given type. It carries no magic:
- * every port operation rejects it with -6. */
+/* Allocates an unconfigured record of the given type (-4 for a type without
+ * a driver). It carries no magic: every port operation, destroy included,
+ * rejects it with -6. The factory above builds on it. */
 ZELT_API int ZELT_CALL zelt_io_port_creator2(zelt_io_port** out, int type);
 ZELT_API int ZELT_CALL zelt_io_port_destroy(zelt_io_port* port);
 
 /* Port operations: -6 for a null or invalid handle, else the driver's result.
- * write, read and readexist move bytes at buffer + offset and set *done. */
+ * write, read and readexist move bytes at buffer + offset and set *done,
+ * which is required (-1 without it); control clears *returned when given. */
 ZELT_API int ZELT_CALL zelt_io_set_uri(zelt_io_port* port, const char* uri);
 ZELT_API int ZELT_CALL zelt_io_get_uri(zelt_io_port* port, char* buffer, int size, int* length);
 ZELT_API int ZELT_CALL zelt_io_open(zelt_io_port* port);
@@ -168,12 +170,21 @@ ZELT_API int ZELT_CALL zelt_io_control(zelt_io_port* port, int code, int reserve
                                        int in_size, void* out, int out_size, int* returned);
 
 /* Message texts of result codes. language: a Windows primary language id;
- * 0 picks the user's default, 4 (Chinese) gives code page 936 texts. */
+ * 0 picks the user's default, 4 (Chinese) gives code page 936 texts. The text
+ * goes to buffer + offset; the room up to size (bytes, also for the wide
+ * form) is zeroed first and nothing is written beyond it. A narrow table
+ * text that does not fit leaves the room empty and still returns 0; a wide
+ * one returns -2. Codes above 0 are Windows errors: their system message,
+ * or the system's error when it has none. -1 for a null buffer or an offset
+ * outside 0..size. */
 ZELT_API int ZELT_CALL zelt_format_error_ansi(int code, int language, char* buffer, int offset, int size);
 ZELT_API int ZELT_CALL zelt_format_error_wchar(int code, int language, wchar_t* buffer, int offset, int size);
 ZELT_API int ZELT_CALL zelt_io_format_error(int code, char* buffer, int offset, int size);
 
-/* URIs. */
+/* URIs. from_str: 0, -1 (syntax) or -301 (over 255 characters); to_str and
+ * get_str: 0 or -2 (buffer too small, nothing written); add_value: appends
+ * "?name=value", or "+name=value" when the text has options already; -2 with
+ * the text unchanged when that does not fit in size bytes. */
 ZELT_API void ZELT_CALL zelt_io_uri_clear(zelt_io_uri* uri);
 ZELT_API int ZELT_CALL zelt_io_uri_from_str(zelt_io_uri* uri, const char* text);
 ZELT_API int ZELT_CALL zelt_io_uri_to_str(const zelt_io_uri* uri, char* buffer, int size);
