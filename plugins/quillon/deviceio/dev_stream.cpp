@@ -313,6 +313,11 @@ int dev_stream_get_uri(dev_stream* stream, char* buffer, int size, int* length) 
         return 0;
     }
     const int n = static_cast<int>(std::strlen(stream->uri));
+    // A short buffer is refused rather than overrun.
+    if (n >= size) {
+        *length = 0;
+        return ZELT_IO_ERR_BUFFER;
+    }
     std::memcpy(buffer, stream->uri, static_cast<size_t>(n) + 1);
     *length = n;
     return 0;

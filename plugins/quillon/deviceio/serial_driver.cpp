@@ -86,17 +86,6 @@ int apply_port_timeouts(const dev_stream& s) {
                                static_cast<DWORD>(t.write_constant));
 }
 
-void apply_flow_control(DCB* dcb, int flow) {
-    dcb->fOutxCtsFlow = (flow & SERIAL_FLOW_CTS_RTS) ? TRUE : FALSE;
-    dcb->fOutxDsrFlow = (flow & SERIAL_FLOW_DSR_DTR) ? TRUE : FALSE;
-    dcb->fOutX = dcb->fInX = (flow & SERIAL_FLOW_XON_XOFF) ? TRUE : FALSE;
-    // Without a hardware handshake the lines stay as the device had them.
-    if (flow & (SERIAL_FLOW_DSR_DTR | SERIAL_FLOW_CTS_RTS)) {
-        dcb->fDtrControl = (flow & SERIAL_FLOW_DSR_DTR) ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
-        dcb->fRtsControl = (flow & SERIAL_FLOW_CTS_RTS) ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
-    }
-}
-
 // Line settings, time-outs and queues of the freshly opened device.
 int configure(serial_context* c) {
     const HANDLE h = c->stream.handle;
@@ -107,7 +96,7 @@ int configure(serial_context* c) {
     dcb.ByteSize = c->byte_size;
     dcb.Parity = c->parity;
     dcb.StopBits = c->stop_bits;
-    apply_flow_control(&dcb, c->flow_control);
+    serial_apply_flow_control(&dcb, c->flow_control);
     if (!SetCommState(h, &dcb)) return ZELT_IO_ERR_SET_ATTRIBUTES;
 
     if (const int rc = apply_port_timeouts(c->stream)) return rc;
@@ -176,6 +165,17 @@ int serial_readexist(void* ctx, void* buffer, int offset, int length, int* done)
 }
 
 }  // namespace
+
+void serial_apply_flow_control(DCB* dcb, int flow) {
+    dcb->fOutxCtsFlow = (flow & SERIAL_FLOW_CTS_RTS) ? TRUE : FALSE;
+    dcb->fOutxDsrFlow = (flow & SERIAL_FLOW_DSR_DTR) ? TRUE : FALSE;
+    dcb->fOutX = dcb->fInX = (flow & SERIAL_FLOW_XON_XOFF) ? TRUE : FALSE;
+    // Without a hardware handshake the lines stay as the device had them.
+    if (flow & (SERIAL_FLOW_DSR_DTR | SERIAL_FLOW_CTS_RTS)) {
+        dcb->fDtrControl = (flow & SERIAL_FLOW_DSR_DTR) ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+        dcb->fRtsControl = (flow & SERIAL_FLOW_CTS_RTS) ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
+    }
+}
 
 int serial_auto_write_constant(int baud_rate) {
     return std::max(kMinAutoWriteConstant, (DEV_STREAM_CHUNK_SIZE * 8) / baud_rate * 600);

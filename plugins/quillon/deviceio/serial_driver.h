@@ -32,3 +32,7 @@ void serial_driver_free(zelt_io_driver* driver);
 // the time one chunk needs at the baud rate, with a generous margin, and
 // never under two seconds.
 int serial_auto_write_constant(int baud_rate);
+
+// Sets the handshake bits of dcb for a serial_flow_control value. DTR and
+// RTS control change only with a hardware handshake (DSR/DTR or CTS/RTS).
+void serial_apply_flow_control(DCB* dcb, int flow);

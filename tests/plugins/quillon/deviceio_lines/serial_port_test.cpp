@@ -119,6 +119,40 @@ TEST(SerialPortSettings, AutomaticWriteTimeoutFollowsTheBaudRate) {
     }
 }
 
+// Wine does not read DSR flow or the DTR/RTS controls back from a
+// pseudo-terminal, so the handshake rules are checked on the DCB itself.
+TEST(SerialPortSettings, FlowControlSetsTheHandshakeBits) {
+    const struct {
+        int flow;
+        bool cts, dsr, xon;
+        DWORD dtr, rts;  // what DTR/RTS control become; kept when unchanged
+    } cases[] = {
+        {SERIAL_FLOW_NONE, false, false, false, DTR_CONTROL_HANDSHAKE, RTS_CONTROL_TOGGLE},
+        {SERIAL_FLOW_DSR_DTR, false, true, false, DTR_CONTROL_ENABLE, RTS_CONTROL_DISABLE},
+        {SERIAL_FLOW_CTS_RTS, true, false, false, DTR_CONTROL_DISABLE, RTS_CONTROL_HANDSHAKE},
+        {SERIAL_FLOW_BOTH, true, true, false, DTR_CONTROL_ENABLE, RTS_CONTROL_HANDSHAKE},
+        {SERIAL_FLOW_XON_XOFF, false, false, true, DTR_CONTROL_HANDSHAKE, RTS_CONTROL_TOGGLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flow);
+        DCB dcb{};
+        // Start from the opposite of every expected bit, with DTR/RTS
+        // controls that no flow value sets.
+        dcb.fOutxCtsFlow = !c.cts;
+        dcb.fOutxDsrFlow = !c.dsr;
+        dcb.fOutX = dcb.fInX = !c.xon;
+        dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+        dcb.fRtsControl = RTS_CONTROL_TOGGLE;
+        serial_apply_flow_control(&dcb, c.flow);
+        EXPECT_EQ(c.cts, dcb.fOutxCtsFlow != 0);
+        EXPECT_EQ(c.dsr, dcb.fOutxDsrFlow != 0);
+        EXPECT_EQ(c.xon, dcb.fOutX != 0);
+        EXPECT_EQ(c.xon, dcb.fInX != 0);
+        EXPECT_EQ(c.dtr, dcb.fDtrControl);
+        EXPECT_EQ(c.rts, dcb.fRtsControl);
+    }
+}
+
 TEST(SerialPortSettings, EveryControlCodeIsRefused) {
     LinePort port;
     ASSERT_EQ(0, port.create(serial_uri("COM3", kPlainLine)));

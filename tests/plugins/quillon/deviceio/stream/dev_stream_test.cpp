@@ -135,6 +135,15 @@ TEST(StreamCore, GetUriGivesTheCanonicalTextOnlyWhenConfigured) {
     EXPECT_STREQ("zelt:/dev/bus/COM/COM3?baudrate=9600", out);
     EXPECT_EQ(36, length);
     EXPECT_EQ('\0', out[sizeof out - 1]);
+
+    // A buffer one byte short of the terminator is left zeroed, not overrun.
+    char small[40];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(ZELT_IO_ERR_BUFFER, dev_stream_get_uri(&s, small, 36, &length));
+    EXPECT_EQ(0, length);
+    EXPECT_EQ(std::string(36, '\0') + "xxxx", std::string(small, sizeof small));
+    EXPECT_EQ(0, dev_stream_get_uri(&s, small, 37, &length));
+    EXPECT_STREQ("zelt:/dev/bus/COM/COM3?baudrate=9600", small);
 }
 
 TEST_F(StreamOnPipe, OpenNeedsAConfiguredStreamAndPassesSystemErrorsThrough) {
