@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits.h>
 #include <string.h>
 #include <vector>
 
@@ -174,6 +175,22 @@ TEST_F(MemoryPort, RefusesNegativeCountsAndMissingData)
     EXPECT_EQ(0, context().length);
     EXPECT_EQ(ZELT_IO_OK, zelt_io_write(port_, nullptr, 0, 0, &done));
     EXPECT_EQ(0, done);
+}
+
+TEST_F(MemoryPort, GrowthBeyondWhatAnIntCountsIsOutOfMemory)
+{
+    ASSERT_EQ(ZELT_IO_OK, zelt_io_open(port_));
+    ASSERT_EQ(ZELT_IO_OK, write(pattern(4, 1)));
+    // 4 + INT_MAX bytes cannot be counted: refused before anything is read
+    // from the (far smaller) source.
+    unsigned char source[8] = {};
+    int done = -1;
+    EXPECT_EQ(ZELT_IO_ERR_NO_MEMORY, zelt_io_write(port_, source, 0, INT_MAX, &done));
+    EXPECT_EQ(0, done);
+    EXPECT_EQ(2048, context().capacity);
+    std::vector<unsigned char> back(4);
+    ASSERT_EQ(ZELT_IO_OK, zelt_io_read(port_, back.data(), 0, 4, &done));
+    EXPECT_EQ(pattern(4, 1), back);
 }
 
 TEST_F(MemoryPort, SettingsAndControlAreAcceptedAndWriteNothing)
