@@ -365,7 +365,7 @@ TEST_F(StreamOnPipe, KillEndsARunningRead) {
         rc = dev_stream_read(&stream_, buffer_, 0, 10, &done_);
         took = ms_since(start);
     });
-    Sleep(300);
+    Sleep(500);  // the other thread is blocked by now
     EXPECT_EQ(0, dev_stream_kill(&stream_));
     peer.send("abcd");
     reader.join();
@@ -389,7 +389,7 @@ TEST_F(StreamOnPipe, KillEndsAWriteAfterTheChunkInFlight) {
         rc = dev_stream_write(&stream_, data.data(), 0, static_cast<int>(data.size()), &done_);
         took = ms_since(start);
     });
-    Sleep(300);
+    Sleep(500);  // the other thread is blocked by now
     EXPECT_EQ(0, dev_stream_kill(&stream_));
     peer.start_reading();
     writer.join();
