@@ -13,6 +13,7 @@
 #include "plugins/quillon/deviceio/net_driver.h"
 #include "plugins/quillon/deviceio/parallel_driver.h"
 #include "plugins/quillon/deviceio/serial_driver.h"
+#include "plugins/quillon/deviceio/usb/usb_driver.h"
 
 #include <string.h>
 
@@ -39,6 +40,7 @@ const io_driver_entry kDrivers[] = {
     {ZELT_IO_PORT_BLUETOOTH, bt_driver_create, bt_driver_free},
     {ZELT_IO_PORT_SERIAL, serial_driver_create, serial_driver_free},
     {ZELT_IO_PORT_PARALLEL, parallel_driver_create, parallel_driver_free},
+    {ZELT_IO_PORT_USB, usb_driver_create, usb_driver_free},
 };
 
 }  // namespace
