@@ -29,13 +29,17 @@ std::string cut(const char* text) {
     return result;
 }
 
-// A registry property as text (the first string of a multi-string).
+// A registry property as text (the first string of a multi-string), cut to
+// the limit; a longer property is cut, not lost.
 bool read_property(HDEVINFO list, SP_DEVINFO_DATA* info, DWORD property, std::string& out) {
-    char buffer[text_limit + 1] = {};
+    DWORD needed = 0;
+    SetupDiGetDeviceRegistryPropertyA(list, info, property, nullptr, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<char> buffer(needed + 1, '\0');
     if (!SetupDiGetDeviceRegistryPropertyA(list, info, property, nullptr,
-                                           reinterpret_cast<BYTE*>(buffer), text_limit, nullptr))
+                                           reinterpret_cast<BYTE*>(buffer.data()), needed, nullptr))
         return false;
-    out = cut(buffer);
+    out = cut(buffer.data());
     return true;
 }
 
@@ -50,9 +54,11 @@ std::string read_wide_property(HDEVINFO list, SP_DEVINFO_DATA* info, const DEVPR
     if (!SetupDiGetDevicePropertyW(list, info, &key, &type, reinterpret_cast<BYTE*>(wide.data()),
                                    needed, nullptr, 0))
         return {};
-    char narrow[text_limit + 1] = {};
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, narrow, text_limit, nullptr, nullptr);
-    return cut(narrow);
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::vector<char> narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, narrow.data(), size, nullptr, nullptr);
+    return cut(narrow.data());
 }
 
 std::string read_child_id(DEVINST instance) {
