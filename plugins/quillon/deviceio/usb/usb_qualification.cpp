@@ -6,7 +6,8 @@
 
 namespace {
 
-// The maker's vendor id admits all of its products.
+// The maker's vendor id admits all of its products. Single models of other
+// vendors are added here as "VID_vvvv&PID_pppp".
 const char* const built_in_ids[] = {
     "VID_3E91&PID_",
 };

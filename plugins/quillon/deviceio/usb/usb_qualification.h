@@ -8,14 +8,15 @@ enum class UsbQualification {
     none,      // not a printer the library drives
     built_in,  // on the built-in list
     pattern,   // matched a line of "vidpid_cfg.txt"
-    guarded,   // the guarded device (see usb_guarded_id)
+    guarded,   // the guarded device, usb_guarded_id
 };
 
 // The hardware id upper-cased, as every test below expects it.
 std::string usb_upper(std::string text);
 
 // True when the upper-cased hardware id contains an entry of the built-in
-// list. The location list and usb_get_vidpid use this list alone.
+// list. The location list (zelt_io_list_usb) and zelt_io_get_vidpid use this
+// list alone.
 bool usb_on_built_in_list(const std::string& upper_hardware_id);
 
 // True when the upper-cased hardware id contains a line of the pattern file
