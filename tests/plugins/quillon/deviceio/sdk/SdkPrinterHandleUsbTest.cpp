@@ -1,0 +1,82 @@
+// Printer handles over a USB port whose printer is a named pipe presented
+// to the library's USB search.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "../stream/pipe_peer.h"
+#include "../usb/usb_test_support.h"
+#include "SdkTestSupport.h"
+#include "plugins/quillon/deviceio/sdk/ModelTable.h"
+#include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
+
+namespace {
+
+class SdkPrinterHandleUsbTest : public ::testing::Test {
+protected:
+    SdkPrinterHandleUsbTest() : present_({printerOnPipe()}) {}
+
+    UsbPrinterIdentity printerOnPipe() const {
+        UsbPrinterIdentity p = usb_test::printer("USB\\VID_3E91&PID_9007&REV_0100",
+                                                 "Port_#0001.Hub_#0003", "SN123", "Model", "USB001");
+        p.device_path = peer_.path();
+        return p;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(peer_.ok());
+        ASSERT_EQ(0, SdkCreatePrinter(&handle_, "ANY"));
+        ASSERT_EQ(0, SdkOpenPort(handle_, "USB,SN123"));
+    }
+    void TearDown() override {
+        EXPECT_EQ(0, SdkDestroyPrinter(handle_));
+        EXPECT_EQ(0, model_table().references);
+    }
+
+    sdktest::ScratchDirectory dir_;
+    PipePeer peer_;
+    usb_test::PresentPrinters present_;
+    SdkPrinterHandle* handle_ = nullptr;
+};
+
+TEST_F(SdkPrinterHandleUsbTest, SerialAndDeviceIdAreReadBackAfterOpen) {
+    char sn[64] = {};
+    ASSERT_EQ(0, SdkGetPortOption(handle_, "sn", sn, sizeof sn));
+    EXPECT_STREQ("SN123", sn);
+
+    const std::string path = peer_.path();
+    char deviceId[256] = {};
+    ASSERT_EQ(0, SdkGetPortOption(handle_, "deviceid", deviceId, sizeof deviceId));
+    EXPECT_EQ(path, deviceId);
+
+    // No room for the terminator: nothing is copied.
+    std::string tight(path.size(), '#');
+    EXPECT_EQ(-2, SdkGetPortOption(handle_, "deviceid", &tight[0],
+                                   static_cast<unsigned>(path.size())));
+    EXPECT_EQ(std::string(path.size(), '#'), tight);
+}
+
+TEST_F(SdkPrinterHandleUsbTest, FramedReplyOfThePrinter) {
+    peer_.send_later(200, std::string("\x41\x02\x31\x32\x03\x44", 6));
+    const char start = 0x02;
+    const char end = 0x03;
+    char buffer[32] = {};
+    int done = 0;
+    EXPECT_EQ(0, SdkReadMarkedEx(handle_, buffer, 0, sizeof buffer, &start, &end, &done, 200, 20));
+    EXPECT_EQ(std::string("\x31\x32\x03", 3), std::string(buffer, static_cast<std::size_t>(done)));
+}
+
+TEST_F(SdkPrinterHandleUsbTest, WrittenBytesReachThePrinter) {
+    peer_.start_reading();
+    EXPECT_EQ(0, SdkWriteData(handle_, "job", 3));
+    EXPECT_EQ(0, SdkClosePort(handle_));
+    std::string received;
+    for (const std::string& r : peer_.wait_reads()) {
+        received += r;
+    }
+    EXPECT_EQ("job", received);
+}
+
+}  // namespace
