@@ -7,7 +7,7 @@ namespace mylib {
 
 // Replaces every occurrence of from by to. After each replacement the search
 // resumes where the replacement was put, so a replacement can join with the
-// text after it ("\\\\\\" with "\\\\" -> "/" gives "//"). from must not be
+// text after it ("aaaa" with "aa" -> "a" gives "a"). from must not be
 // empty; when to contains from the search resumes after the replacement, as
 // it would otherwise never end.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);

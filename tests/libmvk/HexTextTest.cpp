@@ -23,7 +23,8 @@ TEST(HexToBytes, ConvertsHexTextWithAnySeparators)
         {"1b,1C;0x26|27 28\r\n", bytes({0x1B, 0x1C, 0x26, 0x27, 0x28})},
         {"1B1", bytes({0x1B})},                     // the lone last digit is dropped
         {"0X1B", bytes({0x21, 0x1B})},              // "0X" is no separator: "0x" after lower-casing
-        {"zz", bytes({static_cast<unsigned char>((16 * ('z' - 87) + ('z' - 87)) % 256)})},
+        {"zz", bytes({0x53})},                      // 'z' counts 35: (16 * 35 + 35) % 256
+        {"g!", bytes({0xF1})},                      // 16 * 16 + (33 - 48), modulo 256
         {"", ""},
         {"0x", ""},
         {"00 ff FF 7f", bytes({0x00, 0xFF, 0xFF, 0x7F})},

@@ -3,7 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+namespace {
+
+// A value whose text the stream refuses, as a stream in a failed state would.
+struct Unwritable {};
+
+std::ostream& operator<<(std::ostream& out, const Unwritable&)
+{
+    out.setstate(std::ios::failbit);
+    return out;
+}
+
+} // namespace
 
 TEST(TypeConversion, PlainFormIsTheStreamDefaultText)
 {
@@ -68,4 +82,14 @@ TEST(NumToString, PadsTextWithZeroToTwoCharacters)
     EXPECT_EQ(NumToString(std::string("a")), "0a");
     EXPECT_EQ(NumToString(std::string("")), "00");
     EXPECT_EQ(NumToString(std::string("abc")), "abc");
+}
+
+TEST(NumToString, ThrowsStringErrorWhenTheStreamFails)
+{
+    try {
+        NumToString(Unwritable{});
+        FAIL() << "no exception";
+    } catch (const mylib::StringError& e) {
+        EXPECT_STREQ(e.what(), "NumToString");
+    }
 }
