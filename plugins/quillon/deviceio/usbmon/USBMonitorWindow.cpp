@@ -13,10 +13,6 @@ namespace {
 const char kClassName[] = "USBMonitorClass";
 const char kWindowTitle[] = "USBMonitor";
 
-// The flag that makes a window hear of every interface class; the filter's
-// class is then only nominal.
-const DWORD kAllInterfaceClasses = 0x4; // DEVICE_NOTIFY_ALL_INTERFACE_CLASSES
-
 bool registerClassWhenMissing(HINSTANCE instance, WNDPROC proc)
 {
     WNDCLASSEXA existing = {};
@@ -56,8 +52,10 @@ HDEVNOTIFY registerUSBMonitorNotification(HWND window)
     filter.dbcc_size = sizeof(filter);
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = GUID_DEVINTERFACE_USBPRINT;
-    return RegisterDeviceNotificationA(window, &filter,
-                                       DEVICE_NOTIFY_WINDOW_HANDLE | kAllInterfaceClasses);
+    // With every interface class the filter's class is only nominal: the
+    // window procedure picks the USB printer class itself.
+    return RegisterDeviceNotificationA(
+        window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
 }
 
 void destroyUSBMonitorWindow(HWND window, HDEVNOTIFY notification)
