@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctype.h>
 #include <string.h>
 #include <string>
@@ -40,7 +41,7 @@ std::string gbk(const wchar_t* text)
 struct TextCase {
     int code;
     const char* english;
-    const wchar_t* chinese;  // null: not one of the fixed texts
+    const wchar_t* chinese;
 };
 
 const TextCase kTexts[] = {
@@ -52,7 +53,6 @@ const TextCase kTexts[] = {
      "and not been destroied.",
      L"\u6307\u5b9a\u53e5\u67c4\u53d1\u751f\u9519\u8bef\u3002\u8bf7\u786e\u8ba4\u53e5\u67c4\u503c"
      L"\u662f\u5426\u6b63\u786e\u548c\u53e5\u67c4\u662f\u5426\u88ab\u5173\u95ed\uff01"},
-    {-8, "Unable to identify the printer model. Please correct the printer model", nullptr},
     {-100, "ZELT print error.", L"ZELT \u6253\u5370\u9519\u8bef\uff01"},
     {-301, "IO invalid setting.\nPlease confirm IO port configuration.",
      L"IO\u9519\u8bef\uff1a\u914d\u7f6e\u65e0\u6548\u3002\n\u8bf7\u786e\u8ba4\u7aef\u53e3\u7684\u914d\u7f6e\uff01"},
@@ -61,10 +61,6 @@ const TextCase kTexts[] = {
     {-372, "Usb Device not found.\nPlease confirm the target printer is connected and power on.",
      L"\u672a\u627e\u5230USB\u8bbe\u5907\u3002\n\u8bf7\u786e\u8ba4\u5df2\u8fde\u63a5\u6307\u5b9a\u7684"
      L"USB\u6253\u5370\u673a\u5e76\u6253\u5f00\u7535\u6e90\uff01"},
-    {-1103, "LIBUSB\xA3\xBAIO Access Error. Please confirm have assigned access right.", nullptr},
-    {-1104, "LIBUSB\xA3\xBANo IO Device. Please confirm the deviced has connected.", nullptr},
-    {-1110, "LIBUSB error:  Operate interrupted.Please try again.", nullptr},
-    {-1199, "LIBUSB Unknow Error.", nullptr},
     {-5, "Printer Unknown Error!", L"\u672a\u77e5\u9519\u8bef!"},
     {-353, "Printer Unknown Error!", L"\u672a\u77e5\u9519\u8bef!"},
     {-356, "Printer Unknown Error!", L"\u672a\u77e5\u9519\u8bef!"},
@@ -75,32 +71,102 @@ TEST(ErrorText, EnglishAndChineseTableTexts)
 {
     for (const TextCase& c : kTexts) {
         EXPECT_EQ(c.english, ansi(c.code, kEnglish)) << c.code;
-        if (c.chinese != nullptr) {
-            EXPECT_EQ(gbk(c.chinese), ansi(c.code, kChinese)) << c.code;
-            EXPECT_EQ(c.chinese, wide(c.code, kChinese)) << c.code;
-        }
+        EXPECT_EQ(gbk(c.chinese), ansi(c.code, kChinese)) << c.code;
+        EXPECT_EQ(c.chinese, wide(c.code, kChinese)) << c.code;
     }
+}
+
+struct EnglishText {
+    int code;
+    const char* text;
+};
+
+// The English text of every library code, byte for byte. The full-width
+// colon of -1103 and -1104 is code page 936 (A3 BA), like the Chinese texts.
+const EnglishText kEnglishTexts[] = {
+    {0, "The operation completed successfully."},
+    {-1, "Parameter is error. Please check the parameter is corrected."},
+    {-2, "There is not enough buffer. Please enlarge the buffer size."},
+    {-3, "Printer model type is error. Please use the printer with expected type."},
+    {-4, "Does not support this printer. Please use the supported printer."},
+    {-6,
+     "The handle value specified is incorrect. Please confirm the handle value is initialed correctly and not been destroied."},
+    {-7, "Program not implemented. Please confirmed with software supplier."},
+    {-8, "Unable to identify the printer model. Please correct the printer model"},
+    {-9, "There is not enough memory. Please add available memory."},
+    {-10, "There is not the target printer. Please replace it with one target printer."},
+    {-11, "Environment does not configure correct. Please confim the environment is correct."},
+    {-12, "The configuration file format is incorrect or does not exist. Contact the supplier."},
+    {-13, "The printer type does not match the SDK. Please contact the vendor."},
+    {-21, "Loading image error. Please check the image file path or image format."},
+    {-25, "Image size out of range. Please check image."},
+    {-100, "ZELT print error."},
+    {-101, "Drive data error. Please reinstall the correct driver."},
+    {-102, "Drive printer state error.\nPlease check printer state."},
+    {-300, "IO port error.\nPlease confirm the validity of a serial port and configuration."},
+    {-301, "IO invalid setting.\nPlease confirm IO port configuration."},
+    {-302, "IO name too long.\nPlease reset the port name."},
+    {-304, "Operating system version is too low.\nPlease update version."},
+    {-308, "IO invalid handle."},
+    {-309, "IO port not open.\nPlease open the IO port."},
+    {-310, "IO port already open.\nPlease close and try again to open."},
+    {-311, "IO port open failed.\nPlease confirm the configuration is correct."},
+    {-312, "Get IO port attributes error.\nPlease get back again."},
+    {-313, "Set IO port attributes error.\nPlease reset."},
+    {-321, "IO port write failed.\nPlease confirm IO port is open."},
+    {-322, "IO port write timeout.\nPlease write again."},
+    {-331, "IO port read failed.\nPlease confirm IO port is open."},
+    {-332, "IO port read timeout.\nPlease read again."},
+    {-341, "IO flush failed."},
+    {-351, "IO serial invalid baudrate.\nPlease reset."},
+    {-352,
+     "Cannot connect the target network printer.\nPlease confirm the network printer is online and in the same network."},
+    {-361, "IO serial invalid handshake.\nPlease reset."},
+    {-371, "Invalid usb path.\nPlease reset."},
+    {-372, "Usb Device not found.\nPlease confirm the target printer is connected and power on."},
+    {-373, "Usb device busy.\nPlease wait."},
+    {-401, "MSR track not ready.Please first enter into the MSR read mode."},
+    {-411, "Smart card not ready. Please first enter into the Smart card read mode."},
+    {-501, "Error set Encrypt head. Please retry."},
+    {-511, "Error decrypt head data. Please retry."},
+    {-1100, "The LIBUSB operation completed successfully."},
+    {-1101, "LIBUSB: IO error. Please check IO settings."},
+    {-1102, "LIBUSB error: Invalid param. Please check the parameters are corrected."},
+    {-1103, "LIBUSB\xA3\xBA" "IO Access Error. Please confirm have assigned access right."},
+    {-1104, "LIBUSB\xA3\xBA" "No IO Device. Please confirm the deviced has connected."},
+    {-1105, "LIBUSB: No found IO device. Please attach the IO device."},
+    {-1106, "LIBUSB: IO busy. Please execute lately."},
+    {-1107,
+     "LIBUSB: IO Timeout.Please check the device is operating normally and the timeout setting is correct."},
+    {-1108, "LIBUSB: overflow error."},
+    {-1109, "LIBUSB error: pipe error."},
+    {-1110, "LIBUSB error:  Operate interrupted.Please try again."},
+    {-1111, "LIBUSB error: No memory.Please check memory state."},
+    {-1112, "LIBUSB error: Not supported. Please check current operation."},
+    {-1199, "LIBUSB Unknow Error."},
+};
+
+TEST(ErrorText, EveryEnglishTextExactly)
+{
+    ASSERT_EQ(57u, sizeof kEnglishTexts / sizeof kEnglishTexts[0]);
+    for (const EnglishText& row : kEnglishTexts)
+        EXPECT_EQ(row.text, ansi(row.code, kEnglish)) << row.code;
 }
 
 // Every library code has its own English and Chinese text, with the same
 // line breaks; codes that are not in the table share the default.
 TEST(ErrorText, EveryTableRowHasBothLanguages)
 {
-    const int codes[] = {0,    -1,   -2,   -3,   -4,   -6,   -7,   -8,   -9,   -10,  -11,  -12,
-                         -13,  -21,  -25,  -100, -101, -102, -300, -301, -302, -304, -308, -309,
-                         -310, -311, -312, -313, -321, -322, -331, -332, -341, -351, -352, -361,
-                         -371, -372, -373, -401, -411, -501, -511, -1100, -1101, -1102, -1103,
-                         -1104, -1105, -1106, -1107, -1108, -1109, -1110, -1111, -1112, -1199};
-    ASSERT_EQ(57u, sizeof codes / sizeof codes[0]);
     const std::string unknown_en = ansi(-5, kEnglish);
     const std::string unknown_zh = ansi(-5, kChinese);
-    for (int code : codes) {
+    for (const EnglishText& row : kEnglishTexts) {
+        const int code = row.code;
         const std::string en = ansi(code, kEnglish);
         const std::string zh = ansi(code, kChinese);
         EXPECT_NE(unknown_en, en) << code;
         EXPECT_NE(unknown_zh, zh) << code;
         EXPECT_NE(en, zh) << code;
-        EXPECT_EQ(en.find('\n') != std::string::npos, zh.find('\n') != std::string::npos) << code;
+        EXPECT_EQ(std::count(en.begin(), en.end(), '\n'), std::count(zh.begin(), zh.end(), '\n')) << code;
         // Chinese texts are well-formed code page 936.
         wchar_t converted[300] = {};
         EXPECT_GT(MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, zh.c_str(), -1, converted, 300), 0) << code;
@@ -198,6 +264,8 @@ TEST(ErrorText, WideFullWidthColonConvertsFromCodePage936)
 {
     EXPECT_EQ(L"LIBUSB\uff1aIO Access Error. Please confirm have assigned access right.",
               wide(-1103, kEnglish));
+    EXPECT_EQ(L"LIBUSB\uff1aNo IO Device. Please confirm the deviced has connected.",
+              wide(-1104, kEnglish));
 }
 
 TEST(ErrorText, SystemCodesComeFromTheSystem)

@@ -19,7 +19,8 @@ struct FactoryCase {
     int result;
 };
 
-// Results that do not depend on which bus drivers are present.
+// Texts the factory refuses; the last ones are refused by the driver's own
+// set_uri, after the record and the driver were made.
 const FactoryCase kRefused[] = {
     {"zelt:/dev/bus/FILE/x", ZELT_IO_ERR_NOT_SUPPORTED},
     {"zelt:/dev/bus/com/COM3", ZELT_IO_ERR_NOT_SUPPORTED},  // bus names are case-sensitive
@@ -37,6 +38,8 @@ const FactoryCase kRefused[] = {
     {"zelt:/dev/bus/USB", ZELT_IO_ERR_INVALID_SETTING},
     {"NET,10.0.0.5, ", ZELT_IO_ERR_INVALID_SETTING},  // an empty third field is the port
     {"zelt:/dev/bus/NET/DEVICE?ip=10.0.0.5+port=", ZELT_IO_ERR_INVALID_SETTING},
+    {"zelt:/dev/bus/NET/DEVICE?port=9100", ZELT_IO_ERR_INVALID_SETTING},  // no ip
+    {"zelt:/dev/bus/BT/DEVICE?pin=8602", ZELT_IO_ERR_INVALID_SETTING},   // no address
 };
 
 TEST(PortFactory, RefusesUnsupportedAndInvalidTextsWithoutTouchingOut)

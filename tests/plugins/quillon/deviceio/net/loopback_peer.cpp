@@ -62,6 +62,12 @@ std::string PeerConnection::receive(size_t count, int wait_ms) const {
     return got;
 }
 
+bool PeerConnection::sees_end(int wait_ms) const {
+    if (!readable(socket_, wait_ms)) return false;
+    char byte;
+    return recv(socket_, &byte, 1, 0) <= 0;
+}
+
 void PeerConnection::close() {
     if (socket_ == INVALID_SOCKET) return;
     closesocket(socket_);

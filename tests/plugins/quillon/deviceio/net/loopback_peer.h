@@ -31,6 +31,9 @@ public:
     // Reads until count bytes arrived, the connection closed or wait_ms
     // passed without any data.
     std::string receive(size_t count, int wait_ms) const;
+    // True when the port's side ends the connection within wait_ms, with no
+    // data before the end; false when it stays open or sends something.
+    bool sees_end(int wait_ms) const;
     // Closes the connection (the driver sees an orderly close).
     void close();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "loopback_peer.h"
+#include "plugins/quillon/deviceio/io_library.h"
 #include "test_port.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST(NetPortConnection, OpensOnceClosesAndOpensAgain) {
     ASSERT_TRUE(first.valid());
     EXPECT_EQ(ZELT_IO_ERR_ALREADY_OPEN, zelt_io_open(port.get()));
     EXPECT_EQ(0, zelt_io_close(port.get()));
-    EXPECT_EQ("", first.receive(1, 2000));  // the printer sees the connection end
+    EXPECT_TRUE(first.sees_end(2000));
 
     ASSERT_EQ(0, zelt_io_open(port.get()));
     PeerConnection second = peer.accept();
@@ -30,6 +31,24 @@ TEST(NetPortConnection, OpensOnceClosesAndOpensAgain) {
     int done = 0;
     EXPECT_EQ(0, zelt_io_write(port.get(), "again", 0, 5, &done));
     EXPECT_EQ("again", second.receive(5, 2000));
+}
+
+// Destroying an open port closes its connection and gives back its library
+// reference.
+TEST(NetPortConnection, DestroyClosesAnOpenPort) {
+    LoopbackPeer peer;
+    const int references = io_lib_reference_count();
+    zelt_io_port* port = nullptr;
+    ASSERT_EQ(0, zelt_io_port_creator(&port, peer.uri().c_str()));
+    ASSERT_EQ(0, zelt_io_open(port));
+    PeerConnection printer = peer.accept();
+    ASSERT_TRUE(printer.valid());
+    EXPECT_FALSE(printer.sees_end(200));  // connected, and it stays so
+    EXPECT_EQ(references + 1, io_lib_reference_count());
+
+    EXPECT_EQ(0, zelt_io_port_destroy(port));
+    EXPECT_TRUE(printer.sees_end(2000));
+    EXPECT_EQ(references, io_lib_reference_count());
 }
 
 // A bound socket that does not listen keeps the port number taken, so the

@@ -104,24 +104,32 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, NetPortSilentPeer,
 
 struct PauseCase {
     int read_interval;
+    int read_constant;
     int result;
     int done;
 };
 
-void PrintTo(const PauseCase& c, std::ostream* os) { *os << "interval " << c.read_interval; }
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << "interval " << c.read_interval << ", constant " << c.read_constant;
+}
 
 class NetPortPausingPeer : public NetPortTransfer,
                            public ::testing::WithParamInterface<PauseCase> {};
 
-// After the first bytes each further piece must follow within the read
-// interval: a 600 ms pause ends a read with the default 10 ms interval, and
-// a 3000 ms interval waits it out.
+// A reply in two pieces 800 ms apart. After the first bytes each further
+// piece must follow within the read interval, so the default 10 ms ends the
+// read with the first piece, and a 3000 ms interval waits the pause out.
+// Yet a piece whose wait outlasted the read time-out ends the read with a
+// time-out even though it came: with a constant of 200 ms all eight bytes
+// are delivered and -332 is reported. A read time-out of 0 waits without
+// any limit, also between pieces.
 TEST_P(NetPortPausingPeer, ReadJoinsPiecesOnlyWithinTheInterval) {
     const PauseCase& c = GetParam();
-    ASSERT_EQ(0, zelt_io_set_timeout(port.get(), c.read_interval, 0, 2000, 0, 2000, 2000));
+    ASSERT_EQ(0, zelt_io_set_timeout(port.get(), c.read_interval, 0, c.read_constant, 0, 2000,
+                                     2000));
+    printer.send_all("abc");
     std::thread replier([&] {
-        printer.send_all("abc");
-        Sleep(600);
+        Sleep(800);
         printer.send_all("defgh");
     });
     char buffer[8] = {};
@@ -135,8 +143,10 @@ TEST_P(NetPortPausingPeer, ReadJoinsPiecesOnlyWithinTheInterval) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, NetPortPausingPeer,
-                         ::testing::Values(PauseCase{10, ZELT_IO_ERR_READ_TIMEOUT, 3},
-                                           PauseCase{3000, 0, 8}));
+                         ::testing::Values(PauseCase{10, 2000, ZELT_IO_ERR_READ_TIMEOUT, 3},
+                                           PauseCase{3000, 2000, 0, 8},
+                                           PauseCase{3000, 200, ZELT_IO_ERR_READ_TIMEOUT, 8},
+                                           PauseCase{10, 0, 0, 8}));
 
 TEST_F(NetPortTransfer, ReadexistTakesWhatHasArrivedWithinItsRoom) {
     char buffer[10] = {};
