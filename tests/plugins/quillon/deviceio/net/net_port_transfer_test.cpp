@@ -1,6 +1,7 @@
 // Writes and reads of a TCP port against a printer stand-in on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -182,6 +183,38 @@ TEST_F(NetPortTransfer, KilledPortMovesNoMoreBytes) {
     EXPECT_EQ(0, zelt_io_read(port.get(), buffer, 0, 4, &done));
     EXPECT_EQ(0, done);
     EXPECT_LT(now_ms() - start, 1000u);
+}
+
+// Another thread may kill a port while it writes: the write stops before
+// its next piece and reports the bytes sent, with result 0. The printer
+// reads slowly and the write has no deadline, so only the kill ends it.
+TEST_F(NetPortTransfer, KillEndsAWriteRunningOnAnotherThread) {
+    ASSERT_EQ(0, zelt_io_set_timeout(port.get(), 10, 0, 2000, 0, 0, 2000));
+    const std::string data(16 << 20, 'K');
+    int result = -1;
+    int done = -1;
+    std::thread writer([&] {
+        result = zelt_io_write(port.get(), data.data(), 0, static_cast<int>(data.size()), &done);
+    });
+    std::atomic<bool> writing{true};
+    std::thread killer([&] {
+        Sleep(300);
+        zelt_io_kill(port.get());
+        writer.join();
+        writing = false;
+    });
+    size_t received = 0;
+    while (writing) {
+        received += printer.receive(8192, 10).size();
+        Sleep(10);
+    }
+    killer.join();
+    received += printer.receive(data.size(), 1000).size();
+
+    EXPECT_EQ(0, result);
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, static_cast<int>(data.size()));
+    EXPECT_EQ(static_cast<size_t>(done), received);  // done is exact
 }
 
 }  // namespace
