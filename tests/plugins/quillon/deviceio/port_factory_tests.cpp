@@ -64,8 +64,7 @@ TEST(PortFactory, RefusesNullArguments)
     EXPECT_EQ(references, io_lib_reference_count());
 }
 
-// Every bus name reaches its port type: the port is created when that
-// type's driver is in the table, and refused with -4 while it is not.
+// Every bus name reaches its port type, and every type but FILE has a driver.
 struct BusCase {
     const char* text;
     int type;
@@ -96,13 +95,7 @@ TEST(PortFactory, PicksThePortTypeByBusName)
     const int references = io_lib_reference_count();
     for (const BusCase& c : kBuses) {
         zelt_io_port* port = nullptr;
-        const int result = zelt_io_port_creator(&port, c.text);
-        if (io_driver_of_type(c.type) == nullptr) {
-            EXPECT_EQ(ZELT_IO_ERR_NOT_SUPPORTED, result) << c.text;
-            EXPECT_EQ(nullptr, port) << c.text;
-            continue;
-        }
-        ASSERT_EQ(ZELT_IO_OK, result) << c.text;
+        ASSERT_EQ(ZELT_IO_OK, zelt_io_port_creator(&port, c.text)) << c.text;
         ASSERT_NE(nullptr, port);
         EXPECT_EQ(60, port->magic);
         EXPECT_EQ(c.type, port->type) << c.text;
@@ -117,15 +110,8 @@ TEST(PortFactory, SerialPortsFromUriAndLegacyStringAreEqual)
     const char uri[] = "zelt:/dev/bus/COM/COM3?baudrate=9600+parity=n+bytesize=8+stopbits=1+flowcontrol=n";
     zelt_io_port* from_uri = nullptr;
     zelt_io_port* from_legacy = nullptr;
-    const int uri_result = zelt_io_port_creator(&from_uri, uri);
-    const int legacy_result = zelt_io_port_creator(&from_legacy, "COM3,9600");
-    if (io_driver_of_type(ZELT_IO_PORT_SERIAL) == nullptr) {
-        EXPECT_EQ(ZELT_IO_ERR_NOT_SUPPORTED, uri_result);
-        EXPECT_EQ(ZELT_IO_ERR_NOT_SUPPORTED, legacy_result);
-        return;
-    }
-    ASSERT_EQ(ZELT_IO_OK, uri_result);
-    ASSERT_EQ(ZELT_IO_OK, legacy_result);
+    ASSERT_EQ(ZELT_IO_OK, zelt_io_port_creator(&from_uri, uri));
+    ASSERT_EQ(ZELT_IO_OK, zelt_io_port_creator(&from_legacy, "COM3,9600"));
     char a[256] = {};
     char b[256] = {};
     int length = 0;

@@ -122,8 +122,7 @@ TEST(DllLegacy, FactoryConvertsOrRefuses)
     }
 }
 
-// A port whose driver stores its URI shows the converted text; while the
-// driver is missing the type is refused as unsupported.
+// A port whose driver stores its URI shows the converted text.
 TEST(DllLegacy, DriversReceiveCanonicalText)
 {
     struct Case {
@@ -138,12 +137,7 @@ TEST(DllLegacy, DriversReceiveCanonicalText)
     };
     for (const Case& c : cases) {
         zelt_io_port* port = nullptr;
-        const int result = ZELT(zelt_io_port_creator)(&port, c.text);
-        if (result == ZELT_IO_ERR_NOT_SUPPORTED) {
-            EXPECT_EQ(nullptr, port);
-            continue;
-        }
-        ASSERT_EQ(0, result) << c.text;
+        ASSERT_EQ(0, ZELT(zelt_io_port_creator)(&port, c.text)) << c.text;
         char uri[256] = {};
         int length = 0;
         EXPECT_EQ(0, ZELT(zelt_io_get_uri)(port, uri, sizeof uri, &length));
