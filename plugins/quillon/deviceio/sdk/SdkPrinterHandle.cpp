@@ -26,9 +26,9 @@ void destroyPort(SdkPrinterHandle* handle) {
 
 }  // namespace
 
-void SdkAcquire() {
+int SdkAcquire() {
     zelt_init();
-    model_table_load();
+    return model_table_load();
 }
 
 void SdkRelease() {
@@ -39,7 +39,16 @@ void SdkRelease() {
 // The references are held exactly while a handle exists: a failed creation
 // gives them back, so a corrected model file is read by the next creation.
 int SdkCreatePrinter(SdkPrinterHandle** out, const char* model) {
-    SdkAcquire();
+    if (SdkAcquire() != 0) {
+        // No table reference was taken: releasing one would take another
+        // handle's table away.
+        zelt_deinit();
+        if (out != nullptr) {
+            *out = nullptr;
+        }
+        zelt_set_last_error(-9);
+        return -9;
+    }
     if (out == nullptr) {
         SdkRelease();
         return -1;

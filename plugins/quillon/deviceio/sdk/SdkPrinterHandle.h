@@ -24,8 +24,9 @@ struct SdkPrinterHandle {
 };
 
 // Library reference and model table (loaded from "sdkconfig" in the current
-// directory by the first reference).
-void SdkAcquire();
+// directory by the first reference). SdkAcquire gives the table load's
+// result: after -9 only the library reference was taken.
+int SdkAcquire();
 void SdkRelease();
 
 // Creates a handle for a model name of the table (the model name column,

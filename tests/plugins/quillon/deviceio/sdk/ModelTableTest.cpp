@@ -18,7 +18,8 @@ const char kSampleFile[] =
     "[Models]\r\n"
     "4097,ZELT,Z200,ZELT Z200,ZELT Z200 Label Printer,1,2,3,4,0.125\r\n"
     "4098,ZELT,Z300,ZELT Z300,ZELT Z300 Receipt Printer,-5,6,7,8,1.5\r\n"
-    "[Other]\r\n"
+    // A "[" anywhere in a line starts a section.
+    "Other models [ignored]\r\n"
     "4099,ZELT,Z400,ZELT Z400,third section,1,2,3,4,0.5\r\n";
 
 // Holds the library and one table reference for a test, in a private

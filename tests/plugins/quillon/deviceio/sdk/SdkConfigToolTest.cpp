@@ -11,9 +11,10 @@ namespace {
 
 class SdkConfigToolTest : public ::testing::Test {
 protected:
+    // Runs the tool; what it writes to standard error lands in "errors.txt".
     int tool(const std::string& arguments) {
-        return sdktest::runProgram("\"" + sdktest::programBeside("sdkconfig-tool.exe") + "\" " +
-                                   arguments);
+        return sdktest::runProgram(
+            "\"" + sdktest::programBeside("sdkconfig-tool.exe") + "\" " + arguments, "errors.txt");
     }
 
     sdktest::ScratchDirectory dir_;
@@ -45,18 +46,28 @@ TEST_F(SdkConfigToolTest, ScrambledFileLoadsAndUnscramblesBackToTheText) {
 }
 
 TEST_F(SdkConfigToolTest, WrongUseGivesExitCodesAndWritesNothing) {
+    const std::string usage =
+        "usage: sdkconfig-tool scramble <text file> <model file>\n"
+        "       sdkconfig-tool unscramble <model file> <text file>\n";
     struct Case {
         const char* arguments;
         int exitCode;
+        std::string errorStart;
     };
     const Case cases[] = {
-        {"", 2},
-        {"scramble only-one-file", 2},
-        {"shuffle in.txt out", 2},
-        {"scramble missing.txt out", 1},
+        {"", 2, usage},
+        {"scramble only-one-file", 2, usage},
+        {"shuffle in.txt out", 2, usage},
+        {"scramble missing.txt out", 1, "sdkconfig-tool: cannot read missing.txt"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.exitCode, tool(c.arguments)) << c.arguments;
+        // Text mode may end the lines with CR LF.
+        std::string errors = sdktest::readFile("errors.txt");
+        for (std::size_t cr = errors.find('\r'); cr != std::string::npos; cr = errors.find('\r')) {
+            errors.erase(cr, 1);
+        }
+        EXPECT_EQ(c.errorStart, errors.substr(0, c.errorStart.size())) << c.arguments;
     }
     EXPECT_FALSE(sdktest::fileExists("out"));
 }

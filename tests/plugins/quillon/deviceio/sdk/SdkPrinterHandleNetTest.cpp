@@ -85,6 +85,18 @@ TEST_F(SdkPrinterHandleNetTest, SilentPeerGivesTimeoutAfterEveryPoll) {
     EXPECT_LT(elapsed, 5000u);
 }
 
+// The earlier port is destroyed before the new one is made: its connection
+// ends, and the bytes go through the new one.
+TEST_F(SdkPrinterHandleNetTest, OpeningAgainEndsTheEarlierConnection) {
+    ASSERT_EQ(0, SdkOpenPort(handle_, ("NET,127.0.0.1," + std::to_string(peer_.port())).c_str()));
+    EXPECT_EQ(1, handle_->portOpen);
+    EXPECT_TRUE(connection_.sees_end(5000));
+    PeerConnection second = peer_.accept();
+    ASSERT_TRUE(second.valid());
+    ASSERT_EQ(0, SdkWriteData(handle_, "new", 3));
+    EXPECT_EQ("new", second.receive(3, 5000));
+}
+
 // A port error ends the polls and is reported, also by a read without end
 // marker (which would otherwise report 0 as if nothing had come). A closed
 // TCP port refuses reads with -309.

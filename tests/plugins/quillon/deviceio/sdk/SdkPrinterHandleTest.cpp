@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -373,6 +374,41 @@ TEST_F(SdkPrinterHandleTest, ReadMarkedExPausesBetweenPolls) {
     const DWORD elapsed = ::GetTickCount() - before;
     EXPECT_GE(elapsed, 250u);
     EXPECT_LT(elapsed, 5000u);
+}
+
+// The pause follows every poll, the last one included, but only when tries
+// and the delay are both above 0 (a negative delay counts as 0). A wrong
+// pause of 3 s shows against the 2.5 s bound.
+TEST_F(SdkPrinterHandleTest, ReadMarkedExPausesOnlyWithTriesAndDelay) {
+    struct Case {
+        const char* name;
+        int tries;
+        std::int64_t delayMs;
+        DWORD atLeast;
+        DWORD below;
+    };
+    const Case cases[] = {
+        {"zero tries", 0, 3000, 0, 2500},
+        {"negative tries", -2, 3000, 0, 2500},
+        {"zero delay", 2, 0, 0, 2500},
+        {"negative delay", 2, -3000, 0, 2500},
+        {"one try pauses after its poll", 1, 400, 300, 5000},
+    };
+    SdkPrinterHandle* handle = create("ANY");
+    ASSERT_EQ(0, SdkOpenPort(handle, "BUF"));
+    for (const Case& c : cases) {
+        char buffer[16] = {};
+        int done = -1;
+        const char end = '\n';
+        const DWORD before = ::GetTickCount();
+        EXPECT_EQ(-332, SdkReadMarkedEx(handle, buffer, 0, sizeof buffer, nullptr, &end, &done,
+                                        c.tries, c.delayMs))
+            << c.name;
+        const DWORD elapsed = ::GetTickCount() - before;
+        EXPECT_GE(elapsed, c.atLeast) << c.name;
+        EXPECT_LT(elapsed, c.below) << c.name;
+        EXPECT_EQ(0, done) << c.name;
+    }
 }
 
 }  // namespace

@@ -79,4 +79,28 @@ TEST_F(SdkPrinterHandleUsbTest, WrittenBytesReachThePrinter) {
     EXPECT_EQ("job", received);
 }
 
+// A port that was made but could not be opened stays with the handle,
+// closed, and the open's own error is what the handle reports.
+TEST(SdkPrinterHandleUsbOpenTest, FailedOpenKeepsTheMadePortClosed) {
+    sdktest::ScratchDirectory dir;
+    usb_test::PresentPrinters none({});
+    zelt_io_port* plain = nullptr;
+    ASSERT_EQ(0, zelt_io_port_creator(&plain, "USB,SN123"));
+    const int expected = zelt_io_open(plain);
+    zelt_io_port_destroy(plain);
+    ASSERT_NE(0, expected);
+
+    SdkPrinterHandle* handle = nullptr;
+    ASSERT_EQ(0, SdkCreatePrinter(&handle, "ANY"));
+    EXPECT_EQ(expected, SdkOpenPort(handle, "USB,SN123"));
+    EXPECT_NE(nullptr, handle->port);
+    EXPECT_EQ(0, handle->portOpen);
+    EXPECT_EQ(-309, SdkClosePort(handle));
+    char sn[16] = "untouched";
+    EXPECT_EQ(-309, SdkGetPortOption(handle, "sn", sn, sizeof sn));
+    EXPECT_STREQ("untouched", sn);
+    EXPECT_EQ(0, SdkDestroyPrinter(handle));
+    EXPECT_EQ(0, model_table().references);
+}
+
 }  // namespace

@@ -94,14 +94,32 @@ std::string programBeside(const std::string& fileName) {
     return path.substr(0, path.find_last_of("\\/") + 1) + fileName;
 }
 
-int runProgram(const std::string& commandLine) {
+int runProgram(const std::string& commandLine, const std::string& errorFile) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    HANDLE errors = INVALID_HANDLE_VALUE;
+    if (!errorFile.empty()) {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        errors = ::CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (errors == INVALID_HANDLE_VALUE) {
+            return -1;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = errors;
+    }
     PROCESS_INFORMATION process = {};
-    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
+    const BOOL started = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr,
+                                          errors != INVALID_HANDLE_VALUE, 0, nullptr, nullptr,
+                                          &startup, &process);
+    if (errors != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(errors);
+    }
+    if (!started) {
         return -1;
     }
     DWORD code = static_cast<DWORD>(-1);

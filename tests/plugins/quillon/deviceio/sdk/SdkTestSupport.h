@@ -37,7 +37,8 @@ void writeModelFile(const std::string& text);
 std::string programBeside(const std::string& fileName);
 
 // Runs a command line in the current directory and returns its exit code
-// (-1 when it could not be started or did not end within a minute).
-int runProgram(const std::string& commandLine);
+// (-1 when it could not be started or did not end within a minute). With
+// errorFile, the program's standard error goes to that file.
+int runProgram(const std::string& commandLine, const std::string& errorFile = std::string());
 
 }  // namespace sdktest

@@ -194,6 +194,54 @@ TEST_F(USBMonitorTest, StartCreatesOneHiddenWindowOnItsOwnThread)
     EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), monitorThread);
 }
 
+TEST_F(USBMonitorTest, WindowClassAndWindowHaveTheMonitorsStyles)
+{
+    HWND window = startMonitor();
+    ASSERT_NE(window, nullptr);
+    HINSTANCE program = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    ASSERT_TRUE(GetClassInfoExA(program, "USBMonitorClass", &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_VREDRAW | CS_HREDRAW | CS_OWNDC));
+    EXPECT_EQ(wc.cbClsExtra, 0);
+    EXPECT_EQ(wc.cbWndExtra, 0);
+    const HICON applicationIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512)); // IDI_APPLICATION
+    EXPECT_EQ(wc.hIcon, applicationIcon);
+    EXPECT_EQ(wc.hIconSm, applicationIcon);
+    EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, MAKEINTRESOURCEA(32512))); // IDC_ARROW
+    EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
+    EXPECT_EQ(wc.lpszMenuName, nullptr);
+
+    EXPECT_EQ(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)), program);
+    const LONG exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    EXPECT_EQ(exStyle & (WS_EX_APPWINDOW | WS_EX_CLIENTEDGE), WS_EX_APPWINDOW | WS_EX_CLIENTEDGE);
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, static_cast<LONG>(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(style & WS_VISIBLE, 0);
+    EXPECT_EQ(GetParent(window), nullptr);
+    EXPECT_EQ(GetMenu(window), nullptr);
+}
+
+// Whoever posts the private message ends the loop; the window goes with its
+// thread and a later start makes the monitor run again.
+TEST_F(USBMonitorTest, PostedPrivateMessageEndsTheMessageLoop)
+{
+    HWND window = startMonitor();
+    ASSERT_NE(window, nullptr);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(window, nullptr));
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(PostMessageA(window, WM_USER + 2, 0, 0));
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_FALSE(IsWindow(window));
+
+    HWND again = startMonitor();
+    ASSERT_NE(again, nullptr);
+    usbMonitorAdd(&recordCall<0>, nullptr);
+    sendInterfaceChange(again, DBT_DEVICEARRIVAL, GUID_DEVINTERFACE_USBPRINT, kPrinterName);
+    EXPECT_EQ(takeCalls().size(), 1u);
+}
+
 TEST_F(USBMonitorTest, SentPrivateMessageAnswersMinusOne)
 {
     HWND window = startMonitor();
@@ -310,6 +358,28 @@ TEST_F(USBMonitorTest, CallbacksRunInAscendingIdOrderWhateverTheRegistrationOrde
     for (const Recorder& r : byId)
         expected.push_back(r.number);
     EXPECT_EQ(callbackOrder(takeCalls()), expected);
+}
+
+// The id is the address taken as a signed 32-bit value: an address at or
+// above 2 GB gives a negative id. (Neither callback is ever called: the
+// monitor does not run.)
+TEST_F(USBMonitorTest, IdIsTheCallbackAddressAsSigned32Bits)
+{
+    struct Case {
+        std::uintptr_t address;
+        long long id;
+    };
+    const Case cases[] = {
+        {0x00401000u, 0x00401000LL},
+        {0x7FFFFFF0u, 2147483632LL},
+        {0x80001234u, -2147478988LL},
+        {0xFFFFFFF0u, -16LL},
+    };
+    for (const Case& c : cases) {
+        const auto callback = reinterpret_cast<USBNotifyCallback>(c.address);
+        EXPECT_EQ(usbMonitorAdd(callback, nullptr), c.id) << std::hex << c.address;
+        EXPECT_EQ(usbMonitorRemove(c.id), 1);
+    }
 }
 
 TEST_F(USBMonitorTest, SameCallbackTwiceKeepsItsIdAndTheSecondContext)
