@@ -382,6 +382,21 @@ TEST_F(USBMonitorTest, IdIsTheCallbackAddressAsSigned32Bits)
     }
 }
 
+// A null callback gets its id (0) but no registration: there would be
+// nothing to call when a printer comes.
+TEST_F(USBMonitorTest, NullCallbackIsNotRegistered)
+{
+    HWND window = startMonitor();
+    ASSERT_NE(window, nullptr);
+    int context = 0;
+    EXPECT_EQ(usbMonitorAdd(nullptr, &context), 0);
+    usbMonitorAdd(&recordCall<0>, nullptr);
+
+    sendInterfaceChange(window, DBT_DEVICEARRIVAL, GUID_DEVINTERFACE_USBPRINT, kPrinterName);
+    EXPECT_EQ(callbackOrder(takeCalls()), std::vector<int>{0});
+    EXPECT_TRUE(IsWindow(window));
+}
+
 TEST_F(USBMonitorTest, SameCallbackTwiceKeepsItsIdAndTheSecondContext)
 {
     HWND window = startMonitor();
