@@ -223,8 +223,12 @@ TEST_F(SerialLine, LongWriteArrivesWhole) {
     std::string received(data.size(), '\0');
     int read_rc = -1;
     int read_done = 0;
+    // Long enough gaps that a pause of the pseudo-terminal relay on a busy
+    // machine does not end the read early (the device takes them at open).
+    ASSERT_EQ(0, zelt_io_set_timeout(b.get(), 5000, 1, 20000, 10, 2000, 0));
+    ASSERT_EQ(0, zelt_io_close(b.get()));
+    ASSERT_EQ(0, zelt_io_open(b.get()));
     std::thread reader([&] {
-        zelt_io_set_timeout(b.get(), 2000, 1, 10000, 10, 2000, 0);
         read_rc = zelt_io_read(b.get(), &received[0], 0, static_cast<int>(received.size()), &read_done);
     });
     EXPECT_EQ(0, zelt_io_write(a.get(), data.data(), 0, static_cast<int>(data.size()), &done_));
@@ -252,6 +256,7 @@ TEST_F(SerialLine, ReadOnASilentLineTimesOut) {
 
     // What arrives after the time-out is there for the next read.
     EXPECT_EQ(0, zelt_io_write(b.get(), "late", 0, 4, &done_));
+    Sleep(1000);  // time for the relay to pass it on
     EXPECT_EQ(0, zelt_io_read(a.get(), buffer_, 0, 4, &done_));
     EXPECT_EQ("late", std::string(buffer_, 4));
 }
@@ -261,7 +266,7 @@ TEST_F(SerialLine, ReadexistTakesWhatArrivedAndRestoresThePortsTimeouts) {
     open(a, lease_.first());
     open(b, lease_.second());
     ASSERT_EQ(0, zelt_io_write(b.get(), "status", 0, 6, &done_));
-    Sleep(100);
+    Sleep(1000);  // time for the relay to pass it on
 
     EXPECT_EQ(0, zelt_io_readexist(a.get(), buffer_, 0, 64, &done_));
     EXPECT_EQ(6, done_);

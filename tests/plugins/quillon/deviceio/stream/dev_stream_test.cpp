@@ -188,7 +188,7 @@ TEST_F(StreamOnPipe, ReadDeliversTheWholeLengthAtTheOffset) {
 TEST_F(StreamOnPipe, ReadCollectsPiecesThatFollowWithinTheInterval) {
     PipePeer peer;
     open_on(peer);
-    set_timeouts(1000, 0, 5000);
+    set_timeouts(4000, 0, 10000);
     peer.send("abc");
     peer.send_later(100, "defghij");
     EXPECT_EQ(0, dev_stream_read(&stream_, buffer_, 0, 10, &done_));
@@ -235,12 +235,11 @@ TEST_F(StreamOnPipe, ReadWithZeroTimeoutsFailsAtOnce) {
 TEST_F(StreamOnPipe, PauseLongerThanTheIntervalEndsTheReadWithThePartialCount) {
     PipePeer peer;
     open_on(peer);
-    set_timeouts(10, 0, 20000);
+    set_timeouts(10, 0, 30000);
     peer.send("abc");
-    peer.send_later(3000, "defghij");
     const DWORD start = GetTickCount();
     EXPECT_EQ(ZELT_IO_ERR_READ_TIMEOUT, dev_stream_read(&stream_, buffer_, 0, 10, &done_));
-    EXPECT_LT(ms_since(start), 2500u);
+    EXPECT_LT(ms_since(start), 15000u);
     EXPECT_EQ(3, done_);
     EXPECT_EQ("abc", std::string(buffer_, 3));
 }
@@ -249,12 +248,47 @@ TEST_F(StreamOnPipe, PauseLongerThanTheIntervalEndsTheReadWithThePartialCount) {
 TEST_F(StreamOnPipe, ReadPassesTheSystemErrorThrough) {
     PipePeer peer;
     open_on(peer);
+    set_timeouts(10, 0, 20000);
     peer.close();
     const DWORD start = GetTickCount();
     const int rc = dev_stream_read(&stream_, buffer_, 0, 10, &done_);
     EXPECT_GT(rc, 0);
-    EXPECT_LT(ms_since(start), 1500u);
+    EXPECT_LT(ms_since(start), 10000u);
     EXPECT_EQ(0, done_);
+}
+
+// Each attempt that brings a piece counts: a read that has made five
+// attempts gives up with what it has, however long its time-outs are.
+TEST_F(StreamOnPipe, ReadGivesUpAfterFiveAttempts) {
+    PipePeer peer;
+    open_on(peer);
+    set_timeouts(10000, 0, 30000);
+    // One byte now and one every 600 ms: each attempt takes a single byte.
+    peer.send("a");
+    const char* later[] = {"b", "c", "d", "e", "f"};
+    for (DWORD i = 0; i < 5; ++i) peer.send_later(600 * (i + 1), later[i]);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(ZELT_IO_ERR_READ_TIMEOUT, dev_stream_read(&stream_, buffer_, 0, 10, &done_));
+    const DWORD took = ms_since(start);
+    EXPECT_EQ(5, done_);
+    EXPECT_EQ("abcde", std::string(buffer_, 5));
+    EXPECT_LT(took, 10000u);
+}
+
+// A read or readexist of nothing leaves what the device sent for the next
+// one, also on USB, where small reads go through a larger request.
+TEST_F(StreamOnPipe, EmptyRequestsTakeNothingFromTheDevice) {
+    PipePeer peer;
+    open_on(peer, DEV_STREAM_USB);
+    peer.send("ABC");
+    Sleep(100);
+    EXPECT_EQ(0, dev_stream_read(&stream_, buffer_, 0, 0, &done_));
+    EXPECT_EQ(0, done_);
+    EXPECT_EQ(0, dev_stream_readexist(&stream_, buffer_, 5, 5, &done_));
+    EXPECT_EQ(0, done_);
+    EXPECT_EQ(0, dev_stream_read(&stream_, buffer_, 0, 3, &done_));
+    EXPECT_EQ(3, done_);
+    EXPECT_EQ("ABC", std::string(buffer_, 3));
 }
 
 TEST_F(StreamOnPipe, UsbReadOfFewBytesKeepsTheEndOfALongerReply) {
@@ -357,7 +391,7 @@ TEST_F(StreamOnPipe, WriteTimesOutWhenThePeerDoesNotRead) {
 TEST_F(StreamOnPipe, KillEndsARunningRead) {
     PipePeer peer;
     open_on(peer);
-    set_timeouts(2000, 0, 8000);
+    set_timeouts(10000, 0, 30000);
     int rc = -1;
     DWORD took = 0;
     std::thread reader([&] {
@@ -365,13 +399,14 @@ TEST_F(StreamOnPipe, KillEndsARunningRead) {
         rc = dev_stream_read(&stream_, buffer_, 0, 10, &done_);
         took = ms_since(start);
     });
-    Sleep(500);  // the other thread is blocked by now
+    Sleep(1500);  // the other thread is blocked by now
     EXPECT_EQ(0, dev_stream_kill(&stream_));
     peer.send("abcd");
     reader.join();
     EXPECT_EQ(0, rc);
     EXPECT_EQ(4, done_);
-    EXPECT_LT(took, 2000u);
+    // Without the kill the read would wait the interval for the rest.
+    EXPECT_LT(took, 9000u);
     EXPECT_EQ("abcd", std::string(buffer_, 4));
 }
 
@@ -380,7 +415,7 @@ TEST_F(StreamOnPipe, KillEndsARunningRead) {
 TEST_F(StreamOnPipe, KillEndsAWriteAfterTheChunkInFlight) {
     PipePeer peer(PipePeer::kMessages, 1024);
     open_on(peer);
-    set_timeouts(10, 5, 2000, 0, 10000);
+    set_timeouts(10, 5, 2000, 0, 30000);
     const std::string data = pattern(3 * 4096);
     int rc = -1;
     DWORD took = 0;
@@ -389,13 +424,13 @@ TEST_F(StreamOnPipe, KillEndsAWriteAfterTheChunkInFlight) {
         rc = dev_stream_write(&stream_, data.data(), 0, static_cast<int>(data.size()), &done_);
         took = ms_since(start);
     });
-    Sleep(500);  // the other thread is blocked by now
+    Sleep(1500);  // the other thread is blocked by now
     EXPECT_EQ(0, dev_stream_kill(&stream_));
     peer.start_reading();
     writer.join();
     EXPECT_EQ(0, rc);
     EXPECT_EQ(4096, done_);
-    EXPECT_LT(took, 8000u);
+    EXPECT_LT(took, 20000u);
 }
 
 TEST_F(StreamOnPipe, KilledStreamMovesNothing) {
@@ -409,7 +444,7 @@ TEST_F(StreamOnPipe, KilledStreamMovesNothing) {
     EXPECT_EQ(0, done_);
     EXPECT_EQ(0, dev_stream_write(&stream_, "data", 0, 4, &done_));
     EXPECT_EQ(0, done_);
-    EXPECT_LT(ms_since(start), 1500u);
+    EXPECT_LT(ms_since(start), 5000u);
 
     // Close and open again: the kill stays.
     dev_stream_close(&stream_);

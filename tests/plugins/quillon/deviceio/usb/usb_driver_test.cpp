@@ -227,6 +227,7 @@ TEST_F(OpenUsbPort, ASmallReadKeepsTheLastBytesOfALongerReply) {
 }
 
 TEST_F(OpenUsbPort, ReadsAReplyThatArrivesLater) {
+    ASSERT_EQ(zelt_io_set_timeout(port_.get(), 10, 0, 10000, 10, 2000, 2000), 0);
     peer_.send_later(150, "abc");
     char buffer[3] = {};
     int done = 0;
@@ -339,6 +340,38 @@ TEST_F(OpenGuardedPort, RefusesReadsOnlyWhileDisabled) {
     EXPECT_EQ(zelt_io_write(port_.get(), "w", 0, 1, &done), 0);
     zelt_io_close(port_.get());
     EXPECT_EQ(peer_.wait_reads(), std::vector<std::string>{"w"});
+}
+
+// The read setting belongs to the port, not to the printer a search found.
+TEST_F(OpenGuardedPort, ReadSettingOutlastsAReopen) {
+    set_read_enable(port_.get(), 0);
+    ASSERT_EQ(zelt_io_close(port_.get()), 0);
+    // The printer comes back on a new interface (a pipe takes one client).
+    PipePeer again;
+    present_.reset();
+    present_ = std::make_unique<PresentPrinters>(std::vector<UsbPrinterIdentity>{
+        printer_at(again.path(), "USB\\VID_0FE6&PID_811E&REV_0100", "Port_#0001", "A1", "USB001")});
+    ASSERT_EQ(zelt_io_open(port_.get()), 0);
+    EXPECT_EQ(control_byte(port_.get(), USB_CONTROL_GET_GUARDED), 1);
+    EXPECT_EQ(control_byte(port_.get(), USB_CONTROL_GET_READ_ENABLE), 0);
+    again.send("ok");
+    char buffer[2];
+    int done = 0;
+    EXPECT_EQ(zelt_io_read(port_.get(), buffer, 0, 2, &done), -7);
+    ASSERT_EQ(zelt_io_close(port_.get()), 0);
+
+    // A search that no longer meets the guarded device lifts the refusal.
+    PipePeer plain;
+    present_.reset();
+    present_ = std::make_unique<PresentPrinters>(std::vector<UsbPrinterIdentity>{
+        printer_at(plain.path(), "USB\\VID_3E91&PID_6001&REV_0100", "Port_#0001", "A1", "USB001")});
+    ASSERT_EQ(zelt_io_open(port_.get()), 0);
+    EXPECT_EQ(control_byte(port_.get(), USB_CONTROL_GET_GUARDED), 0);
+    EXPECT_EQ(control_byte(port_.get(), USB_CONTROL_GET_READ_ENABLE), 0);
+    plain.send("ok");
+    EXPECT_EQ(zelt_io_read(port_.get(), buffer, 0, 2, &done), 0);
+    EXPECT_EQ(std::string(buffer, 2), "ok");
+    zelt_io_close(port_.get());
 }
 
 }  // namespace
