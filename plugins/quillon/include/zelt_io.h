@@ -194,7 +194,19 @@ ZELT_API int ZELT_CALL zelt_io_uri_get_str(char* buffer, int size, const char* b
 ZELT_API int ZELT_CALL zelt_io_uri_add_value_str(char* text, int size, const char* name, const char* value);
 ZELT_API int ZELT_CALL zelt_io_uri_add_value_int(char* text, int size, const char* name, int value);
 
-/* USB printers of the supported vendor and product ids. */
+/* USB printers of the supported vendor and product ids (the built-in list
+ * only). list_usb sets *length to 0, then by mode:
+ *   0: the printers' locations separated by "|"; one that does not fit in
+ *      size bytes is skipped and makes the result -2 until a later one fits;
+ *      *length counts each appended location with its "|".
+ *   1: buffer holds a spooler port name such as "USB001" (empty: -1); it
+ *      becomes "USB,<location>" of the first printer on that port (-10 when
+ *      none, -2 when that does not fit).
+ *   2: -4; others: -1.
+ * Modes 1 and others give -8 when no printer is listed. get_vidpid copies the
+ * upper-cased hardware id of the first listed printer to out (256 zeroed
+ * bytes; no terminator is written), -8 when there is none. Both give the
+ * system's error, or -300, when the device list cannot be had. */
 ZELT_API int ZELT_CALL zelt_io_list_usb(char* buffer, int size, int* length, int mode);
 ZELT_API int ZELT_CALL zelt_io_get_vidpid(char* out);
 
