@@ -165,6 +165,22 @@ TEST(SerialPortSettings, EveryControlCodeIsRefused) {
     }
 }
 
+// The line settings are applied to whatever the path opens: a device that
+// is no serial port refuses them, and stays open for the caller to close.
+TEST(SerialPortSettings, DeviceThatIsNoSerialPortFailsTheConfiguration) {
+    const std::string name = "quillon-not-serial-" + std::to_string(GetCurrentProcessId());
+    const HANDLE server = CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, server);
+    LinePort port;
+    ASSERT_EQ(0, port.create(serial_uri("pipe\\" + name, kPlainLine)));
+    EXPECT_EQ(ZELT_IO_ERR_GET_ATTRIBUTES, zelt_io_open(port.get()));
+    EXPECT_EQ(1, port.stream()->open);
+    EXPECT_EQ(0, zelt_io_close(port.get()));
+    EXPECT_EQ(nullptr, port.stream()->handle);
+    CloseHandle(server);
+}
+
 // Cases that open ports work on a leased socat pair.
 class SerialLine : public ::testing::Test {
 protected:
