@@ -1,0 +1,137 @@
+#include "libmvk/log/LogManager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <utility>
+
+#include "libmvk/error/ScopedLock.h"
+#include "libmvk/log/ConsoleLock.h"
+#include "libmvk/text/TextEncoding.h"
+#include "libmvk/util/CurrentThread.h"
+
+namespace {
+
+// "[MM/DD/YYYY hh:mm:ss.mmm]  " in local time. Seconds and milliseconds come
+// from one reading of the clock, so they never disagree at a second's edge.
+std::string TimeStampHead()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const int millis = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_s(&local, &seconds);
+    char head[64];
+    std::snprintf(head, sizeof head, "[%02d/%02d/%04d %02d:%02d:%02d.%03d]  ", local.tm_mon + 1,
+                  local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+                  millis);
+    return head;
+}
+
+}  // namespace
+
+myLogManager::myLogManager(bool consoleEcho)
+    : threshold_(LLOFF),
+      sourceEncoding_(EncodingGbk),
+      targetEncoding_(EncodingGbk),
+      consoleEcho_(consoleEcho)
+{
+    mylib::InitConsoleLocks();
+}
+
+myLogManager::~myLogManager()
+{
+    Stop();
+}
+
+void myLogManager::SetLevel(int level)
+{
+    threshold_ = level;
+}
+
+void myLogManager::Log(int level, std::string tag, std::string message)
+{
+    if (level < threshold_ || level < 0 || level >= LogLevelCount)
+        return;
+    {
+        mylib::ScopedLock hold(lock_);
+        if (!writer_)
+            return;
+    }
+    LogRecord record{level, std::move(message), std::move(tag), mylib::GetCurrentThreadIdText()};
+    Post(FormatLine(record));
+}
+
+std::string myLogManager::FormatLine(LogRecord& record)
+{
+    std::string line = TimeStampHead();
+    if (sourceEncoding_ == EncodingGbk && targetEncoding_ == EncodingUtf8)
+        record.message = mylib::GbkToUtf8(record.message);
+    else if (sourceEncoding_ == EncodingUtf8 && targetEncoding_ == EncodingGbk)
+        record.message = mylib::Utf8ToGbk(record.message);
+    line += "Thread Id: ";
+    line += record.threadId;
+    line += ", ";
+    line += record.tag;
+    line += LogLevelNames[record.level];
+    line += ":";
+    line += record.message;
+    line += "\n";
+    return line;
+}
+
+void myLogManager::Post(std::string line)
+{
+    mylib::ScopedLock hold(lock_);
+    if (writer_)
+        writer_->AddTask(&myLogManager::WriteLine, this, std::move(line));
+}
+
+void myLogManager::WriteLine(std::string line)
+{
+    file_.Write(line);
+    if (!consoleEcho_)
+        return;
+    mylib::ConsoleGuard console;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void myLogManager::Start()
+{
+    file_.SetDirectory(baseDirectory_);
+    file_.Open();
+    mylib::ScopedLock hold(lock_);
+    if (writer_)
+        return;
+    writer_.reset(new (std::nothrow) mylib::ThreadPool);
+    if (!writer_)
+        throw std::bad_alloc();
+    writer_->Start(1);
+}
+
+void myLogManager::Stop()
+{
+    mylib::ScopedLock hold(lock_);
+    // The only reference: destroying the pool joins the writer thread after
+    // its current line and drops the queued ones.
+    writer_.reset();
+}
+
+void myLogManager::SetFileNamePrefix(std::string prefix)
+{
+    file_.SetPrefix(std::move(prefix));
+}
+
+void myLogManager::SetSourceEncoding(int encoding)
+{
+    sourceEncoding_ = encoding;
+}
+
+void myLogManager::SetTargetEncoding(int encoding)
+{
+    targetEncoding_ = encoding;
+}
