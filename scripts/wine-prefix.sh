@@ -18,6 +18,11 @@ case "$action" in
       # Hidden windows (the USB monitor) need a graphics driver; the null
       # driver works without a display.
       wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+      # The desktop process started by wineboot keeps the driver it found;
+      # a new server starts it again with the null driver.
+      wineserver -k </dev/null >/dev/null 2>&1 || true
+      wineserver -w </dev/null >/dev/null 2>&1 || true
+      wineserver -p </dev/null >/dev/null 2>&1 || true
       touch "$WINEPREFIX/.quillon-ready"
     fi
     wine cmd /c exit </dev/null >/dev/null 2>&1
