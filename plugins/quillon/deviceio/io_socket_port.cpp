@@ -41,6 +41,30 @@ int wait_for(SOCKET s, bool for_write, int wait_ms) {
                   wait_ms == kNoLimit ? nullptr : &tv);
 }
 
+// How often a waiting transfer looks whether it was killed.
+constexpr int kKillCheckMs = 50;
+// wait_unless_killed's result when a kill ended the wait.
+constexpr int kKilled = -2;
+
+// wait_for on the port's socket, in slices of kKillCheckMs between which it
+// looks at the kill flag: a kill from another thread must end a transfer
+// that waits for the printer, also one whose wait has no limit. Returns 1
+// ready, 0 time-out, SOCKET_ERROR on failure, kKilled when killed.
+int wait_unless_killed(const io_socket_port& port, bool for_write, int wait_ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        int slice = kKillCheckMs;
+        if (wait_ms != kNoLimit) {
+            const int left = wait_ms - static_cast<int>(GetTickCount() - start);
+            slice = std::clamp(left, 0, kKillCheckMs);
+        }
+        const int ready = wait_for(port.socket, for_write, slice);
+        if (ready != 0) return ready;
+        if (is_killed(port)) return kKilled;
+        if (wait_ms != kNoLimit && GetTickCount() - start >= static_cast<DWORD>(wait_ms)) return 0;
+    }
+}
+
 int pending_socket_error(SOCKET s) {
     int error = 0;
     int size = sizeof error;
@@ -280,7 +304,8 @@ int io_socket_port_read(void* ctx, void* buffer, int offset, int length, int* do
     int result = 0;
     while (!is_killed(port) && got < length) {
         const DWORD before = GetTickCount();
-        const int ready = wait_for(port.socket, false, first_wait == 0 ? kNoLimit : wait);
+        const int ready = wait_unless_killed(port, false, first_wait == 0 ? kNoLimit : wait);
+        if (ready == kKilled) break;  // the bytes read so far, result 0
         if (ready == SOCKET_ERROR) {
             result = WSAGetLastError();
             break;
@@ -353,7 +378,8 @@ int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, 
             }
             wait = deadline - static_cast<int>(elapsed);
         }
-        const int ready = wait_for(port.socket, true, wait);
+        const int ready = wait_unless_killed(port, true, wait);
+        if (ready == kKilled) break;  // the bytes sent so far, result 0
         if (ready == SOCKET_ERROR) {
             result = WSAGetLastError();
             break;

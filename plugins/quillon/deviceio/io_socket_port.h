@@ -4,7 +4,9 @@
 // time-outs: a connect with its own time-out and one retry, a silent
 // reconnect when the printer dropped the connection, reads that wait the
 // read time-out for the first bytes and the interval time-out for each later
-// piece, and writes sent in chunks under one deadline. The two drivers differ
+// piece, and writes sent in chunks under one deadline. A kill from another
+// thread ends a read or write that waits for the printer within a few tens of
+// milliseconds, whatever its time-out. The two drivers differ
 // only in what io_socket_family describes; each derives its context from
 // io_socket_port and puts that base into its driver table, so the
 // operations below serve directly as the table's entries.
