@@ -79,18 +79,23 @@ TEST(LogFile, GivenBaseIsCreatedLevelByLevel)
     RemoveDirectoryA(base.substr(0, base.rfind('\\')).c_str());
 }
 
-TEST(LogFile, OpenFileIsKeptWhenOpenedAgainAfterAPrefixChange)
+TEST(LogFile, OpenFileIsKeptWhenSetUpAgainWithAnotherPrefixAndDirectory)
 {
     const std::string first = Unique("LogKeepA");
     const std::string second = Unique("LogKeepB");
+    const std::string otherBase = ExeDirectory() + "\\" + Unique("logkeep");
+    const std::string otherDirectory = otherBase + "\\log\\libmvk_tests";
     mylib::myLogFile file;
     file.SetPrefix(first);
     file.SetDirectory("");
     ASSERT_TRUE(file.Open());
     const std::string firstName = file.FileName();
 
+    // As on a second start of logging: the directory is still computed and
+    // created, but the open file stays the one written to.
     file.SetPrefix(second);
-    file.SetDirectory("");
+    file.SetDirectory(otherBase);
+    EXPECT_TRUE(Exists(otherDirectory)) << otherDirectory;
     EXPECT_TRUE(file.Open());
     EXPECT_EQ(file.FileName(), firstName);
     file.Write("still here\n");
@@ -98,7 +103,11 @@ TEST(LogFile, OpenFileIsKeptWhenOpenedAgainAfterAPrefixChange)
 
     EXPECT_EQ(ReadBytes(DefaultLogDirectory() + firstName), "still here\r\n");
     EXPECT_TRUE(logtest::FilesMatching(DefaultLogDirectory() + second + "*").empty());
+    EXPECT_TRUE(logtest::FilesMatching(otherDirectory + "\\*.log").empty());
     DeleteFileA((DefaultLogDirectory() + firstName).c_str());
+    RemoveDirectoryA(otherDirectory.c_str());
+    RemoveDirectoryA((otherBase + "\\log").c_str());
+    RemoveDirectoryA(otherBase.c_str());
 }
 
 TEST(LogFile, ExistingFileKeepsItsContentAndGetsNewLinesAtTheEnd)
@@ -154,7 +163,11 @@ TEST(LogFile, UncreatableDirectoryMeansNothingIsWrittenAndNoError)
         mylib::myLogFile file;
         file.SetPrefix("p");
         file.SetDirectory(blocker);
+        const std::tm before = LocalNow();
         EXPECT_FALSE(file.Open());
+        const std::tm after = LocalNow();
+        // The name chosen is kept although nothing could be opened.
+        EXPECT_TRUE(logtest::IsLogFileName(file.FileName(), "p", before, after)) << file.FileName();
         file.Write("lost\n");
         file.Close();
     }

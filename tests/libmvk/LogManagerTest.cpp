@@ -255,9 +255,11 @@ TEST_F(LogManagerTest, ConsoleEchoShowsEachLineFollowedByAnEmptyLine)
             manager.Log(LLInfo, "", "shown one");
             manager.Log(LLWarnings, "", "shown two");
             content = WaitForContent(LogPath(), ":shown two\r\n");
-            shown = echo ? WaitForContent(capture.Path(), ":shown two\r\n\r\n") : ReadBytes(capture.Path());
+            // Both lines are in the file, so the writer has taken both; Stop
+            // waits until it has finished the last, echo included.
             manager.Stop();
             capture.Restore();
+            shown = ReadBytes(capture.Path());
         }
         TearDown();
 

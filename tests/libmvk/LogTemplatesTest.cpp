@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ protected:
     {
         prefix_ = Unique("LogTemplates");
         theLogManager.SetFileNamePrefix(prefix_);
+        // The file stays open for the whole process: when several cases run
+        // in one process, each reads only what was written after its start.
+        alreadyWritten_ = ReadBytes(LogPath()).size();
     }
     void TearDown() override
     {
@@ -42,9 +46,11 @@ protected:
         const std::vector<std::string> files = logtest::FilesMatching(DefaultLogDirectory() + prefix_ + "_*.log");
         return files.size() == 1 ? DefaultLogDirectory() + files[0] : std::string();
     }
-    // Each line of the file without its time stamp: "Thread Id: <id>, ...".
-    std::vector<std::string> Bodies(const std::string& content)
+    // Each line this case wrote to the file, without its time stamp:
+    // "Thread Id: <id>, ...".
+    std::vector<std::string> Bodies(const std::string& fileContent)
     {
+        const std::string content = fileContent.substr(std::min(alreadyWritten_, fileContent.size()));
         std::vector<std::string> bodies;
         for (size_t start = 0, end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
             const size_t body = content.find("]  ", start);
@@ -57,6 +63,7 @@ protected:
     // assertions, whose messages go to standard output too.
     logtest::StdoutCapture capture_;
     std::string prefix_;
+    size_t alreadyWritten_ = 0;
 };
 
 TEST_F(LogTemplates, FormatOnlyWithArgumentsAndLogAtTheirLevels)
@@ -81,7 +88,11 @@ TEST_F(LogTemplates, FormatOnlyWithArgumentsAndLogAtTheirLevels)
 
 TEST_F(LogTemplates, InitialThresholdDropsEverythingAndThresholdThreeDropsWarnings)
 {
-    theLogManager.Start();  // threshold still LLOFF, as after loading
+    // The threshold after loading (a new manager's is checked with the
+    // manager itself); set here so that the case does not depend on others
+    // run before it in the same process.
+    theLogManager.SetLevel(LLOFF);
+    theLogManager.Start();
     LogError("error at LLOFF");
     LogInfo("info at LLOFF");
     // Levels are numbers: LLInfo (8) is not below LLError (3), LLWarnings (2) is.

@@ -185,6 +185,30 @@ TEST(ThreadPool, WorkersRunTasksConcurrently)
     pool.Stop();
 }
 
+TEST(ThreadPool, SecondStartOnARunningPoolAddsWorkers)
+{
+    mylib::ThreadPool pool;
+    Counter arrived;
+    Gate release;
+    Counter done;
+    pool.Start(1);
+    pool.Start(1);
+    EXPECT_TRUE(pool.IsRunning());
+    for (int i = 0; i < 2; ++i) {
+        pool.PushTask([&] {
+            arrived.Add();
+            release.WaitOpen();
+            done.Add();
+        });
+    }
+    // Only two workers can hold both tasks at once.
+    EXPECT_TRUE(arrived.WaitFor(2)) << "the second Start must add a worker to the first";
+    release.Open();
+    EXPECT_TRUE(done.WaitFor(2));
+    pool.Stop();
+    EXPECT_FALSE(pool.IsRunning());
+}
+
 TEST(ThreadPool, StopWaitsForRunningTaskAndLeavesQueuedTasks)
 {
     Counter started;
