@@ -242,6 +242,39 @@ TEST_F(LogManagerTest, OneWriterStopDropsQueuedLinesAndRestartKeepsTheFile)
     EXPECT_TRUE(logtest::FilesMatching(DefaultLogDirectory() + Unique("LogStopOther") + "*").empty());
 }
 
+TEST_F(LogManagerTest, DestructionWithoutStopEndsTheWriterAndClosesTheFile)
+{
+    constexpr int kLines = 200;
+    std::string path;
+    {
+        myLogManager manager(false);
+        StartManager(manager, "LogDestroy");
+        manager.Log(LLInfo, "", "line 0");
+        path = LogPath();
+        WaitForContent(path, ":line 0\r\n");
+        // Destroyed while the writer still has lines to go, as at unload.
+        for (int i = 1; i < kLines; ++i)
+            manager.Log(LLInfo, "", "line " + std::to_string(i));
+    }
+    HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(alone, INVALID_HANDLE_VALUE) << "the file must be closed with its manager";
+    if (alone != INVALID_HANDLE_VALUE)
+        CloseHandle(alone);
+
+    // Whatever the writer got to is there in whole lines and in order.
+    const std::string content = ReadBytes(path);
+    int next = 0;
+    for (size_t start = 0, end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string expected = ":line " + std::to_string(next);
+        EXPECT_EQ(content.compare(end - expected.size(), expected.size(), expected), 0)
+            << content.substr(start, end - start);
+        ++next;
+    }
+    EXPECT_GE(next, 1);
+    EXPECT_TRUE(content.size() >= 2 && content.compare(content.size() - 2, 2, "\r\n") == 0)
+        << "the last line must be whole";
+}
+
 TEST_F(LogManagerTest, ConsoleEchoShowsEachLineFollowedByAnEmptyLine)
 {
     for (const bool echo : {true, false}) {
