@@ -39,10 +39,14 @@ inline std::string DefaultLogDirectory()
     return ExeDirectory() + "\\log\\libmvk_tests\\";
 }
 
-// A name no other test process uses at the same time.
+// A name no other test process uses, now or in an earlier run: process ids
+// come back soon under Wine, and a log file stays open, so undeleted, until
+// its process ends. The same for every call in one process.
 inline std::string Unique(const std::string& name)
 {
-    return name + std::to_string(GetCurrentProcessId());
+    static const std::string run =
+        std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    return name + run;
 }
 
 inline std::vector<std::string> FilesMatching(const std::string& pattern)
