@@ -71,6 +71,14 @@ protected:
     std::tm after_{};
 };
 
+// Milliseconds since the epoch, truncated as in a time stamp.
+long long NowMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // Seconds since the epoch of a local calendar time.
 std::time_t AsTime(int year, int month, int day, int hour, int minute, int second)
 {
@@ -89,23 +97,27 @@ TEST_F(LogManagerTest, LineLayoutWithTimeStampThreadIdTagAndLevelName)
 {
     myLogManager manager(false);
     StartManager(manager, "LogLayout");
-    const std::time_t from = std::time(nullptr);
+    const long long from = NowMillis();
     manager.Log(LLInfo, "", "Version:1.0.1.12");
     manager.Log(LLError, "tag ", "100%d \xD6\xD0 done");
-    const std::time_t to = std::time(nullptr);
+    const long long to = NowMillis();
 
     const std::string content = WaitForContent(LogPath(), "done\r\n");
-    const std::string head = R"(\[(\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)\.\d{3}\]  Thread Id: )" +
+    const std::string head = R"(\[(\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)\.(\d{3})\]  Thread Id: )" +
                              std::to_string(GetCurrentThreadId()) + ", ";
     const std::regex layout(head + "LLInfo\t\t:Version:1\\.0\\.1\\.12\r\n" + head + "tag LLError\t\t:" +
                             RegexEscape("100%d \xD6\xD0 done") + "\r\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(content, m, layout)) << content;
 
+    // Down to the millisecond, each stamp lies between the clock readings
+    // taken around the calls.
     for (int line = 0; line < 2; ++line) {
-        const int at = 1 + line * 6;
-        const std::time_t stamp = AsTime(std::stoi(m[at + 2]), std::stoi(m[at]), std::stoi(m[at + 1]),
-                                         std::stoi(m[at + 3]), std::stoi(m[at + 4]), std::stoi(m[at + 5]));
+        const int at = 1 + line * 7;
+        const long long stamp = AsTime(std::stoi(m[at + 2]), std::stoi(m[at]), std::stoi(m[at + 1]),
+                                       std::stoi(m[at + 3]), std::stoi(m[at + 4]), std::stoi(m[at + 5])) *
+                                    1000LL +
+                                std::stoi(m[at + 6]);
         EXPECT_GE(stamp, from);
         EXPECT_LE(stamp, to);
     }
