@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <new>
 #include <utility>
 
 #include "libmvk/error/ScopedLock.h"
@@ -107,9 +106,7 @@ void myLogManager::Start()
     mylib::ScopedLock hold(lock_);
     if (writer_)
         return;
-    writer_.reset(new (std::nothrow) mylib::ThreadPool);
-    if (!writer_)
-        throw std::bad_alloc();
+    writer_ = std::make_shared<mylib::ThreadPool>();
     writer_->Start(1);
 }
 
