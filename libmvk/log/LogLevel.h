@@ -32,10 +32,3 @@ constexpr const char* LogLevelNames[LogLevelCount] = {
     "LLInfo\t\t",
     "LLOFF\t\t\t",
 };
-
-// Encodings of log text for myLogManager::SetSourceEncoding and
-// SetTargetEncoding. Other values convert nothing.
-enum TextEncoding {
-    EncodingGbk = 0,   // ANSI code page 936
-    EncodingUtf8 = 2,
-};

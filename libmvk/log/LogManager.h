@@ -10,6 +10,13 @@
 #include "libmvk/log/LogLevel.h"
 #include "libmvk/thread/ThreadPool.h"
 
+// Encodings of log text for myLogManager::SetSourceEncoding and
+// SetTargetEncoding. Other values convert nothing.
+enum TextEncoding {
+    EncodingGbk = 0,   // ANSI code page 936
+    EncodingUtf8 = 2,
+};
+
 // One line on its way from myLogManager::Log to myLogManager::FormatLine.
 struct LogRecord {
     int level;
