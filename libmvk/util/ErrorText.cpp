@@ -3,12 +3,11 @@
 #include "libmvk/text/StringOperations.h"
 
 #include <windows.h>
+#include <lmerr.h>
 
 namespace mylib {
 
 namespace {
-
-constexpr unsigned long kMessageQueueFacility = 0xE;
 
 // The message of code from module's message table, or from the system's
 // when module is null; "" when there is none.
@@ -52,9 +51,9 @@ std::string GetErrorText(unsigned long code)
         return {};
     }
     std::string text;
-    if (((code >> 16) & 0x1FFF) == kMessageQueueFacility) {
+    if (HRESULT_FACILITY(code) == FACILITY_MSMQ) {
         text = messageFromLibrary("MQUTIL.DLL", code);
-    } else if (code >= 2100 && code <= 2999) {
+    } else if (code >= NERR_BASE && code <= MAX_NERR) {
         text = messageFromLibrary("NETMSG.DLL", code);
     } else {
         text = formatMessage(nullptr, code);
