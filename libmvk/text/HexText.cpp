@@ -9,9 +9,10 @@ namespace mylib {
 
 namespace {
 
+// Expects a lower-case digit; any other character still gives a value.
 unsigned hexDigitValue(unsigned char c)
 {
-    return c > '9' ? c - 87u : c - 48u;
+    return c > '9' ? c - 'a' + 10u : c - '0';
 }
 
 } // namespace
