@@ -32,9 +32,10 @@ void myLogFile::SetPrefix(std::string prefix)
 
 std::string myLogFile::MakeFileName() const
 {
+    const std::string dateHour = MakeDateHourName("log", true);
     if (prefix_.empty())
-        return FormatString("%s", MakeDateHourName("log", true));
-    return FormatString("%s_%s", prefix_, MakeDateHourName("log", true));
+        return dateHour;
+    return FormatString("%s_%s", prefix_, dateHour);
 }
 
 bool myLogFile::Open()
