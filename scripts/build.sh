@@ -11,10 +11,10 @@ cmake --build --preset mingw-i686 --target Brevlin sdkconfig-tool
 
 echo
 echo "Built:"
-for f in build/bin/Brevlin.dll build/bin/Tarnwick.exe build/bin/*.exe; do
+for f in build/bin/Brevlin.dll build/bin/*.exe; do
   [ -f "$f" ] || continue
   case "$f" in *_tests.exe|*_test.exe) continue ;; esac
   size=$(stat -c %s "$f")
   exports=$(i686-w64-mingw32-objdump -p "$f" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[ \t]*\[/{n++} t&&/^$/{t=0} END{print n+0}')
   printf '  %-32s %9d bytes  %3d exports\n' "$f" "$size" "$exports"
-done | sort -u
+done | sort
