@@ -6,6 +6,7 @@
 class ILog {
 public:
     virtual ~ILog() = default;
+    // Lines of a lower level are dropped.
     virtual void SetLevel(int level) = 0;
     // Called on any thread; tag goes before the level name.
     virtual void Log(int level, std::string tag, std::string message) = 0;

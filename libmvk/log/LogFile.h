@@ -45,6 +45,7 @@ public:
     // Writes and flushes the text when the file is open; otherwise nothing.
     void Write(std::string text);
 
+    // Flushes and closes the file when it is open.
     void Close();
 
     // The name the last Open on a closed file chose (also when it failed).

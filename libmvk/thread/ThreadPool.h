@@ -36,6 +36,7 @@ public:
     // already running; callers that may start twice test IsRunning first).
     void Start(int n);
 
+    // True from Start until a Stop begins.
     bool IsRunning() const;
 
     // Binds a callable and its arguments into one task and queues it.
