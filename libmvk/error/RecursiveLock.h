@@ -4,8 +4,6 @@
 
 namespace mylib {
 
-class ScopedLock;
-
 // A recursive mutex: the holding thread may lock it again and releases it
 // after as many unlocks as locks. The console lock's address crosses the
 // deliverable boundary (the 64-bit argument of QZInit), so the run time's
@@ -21,7 +19,6 @@ public:
     void unlock() { mutex_.unlock(); }
 
 private:
-    friend class ScopedLock;
     std::recursive_mutex mutex_;
 };
 

@@ -10,16 +10,13 @@ namespace mylib {
 // owns the lock; a thread that already holds it gets it again at once.
 class ScopedLock {
 public:
-    explicit ScopedLock(RecursiveLock& lock) : lock_(lock.mutex_, std::defer_lock)
-    {
-        lock_.lock();
-    }
+    explicit ScopedLock(RecursiveLock& lock) : lock_(lock) {}
 
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::lock_guard<RecursiveLock> lock_;
 };
 
 } // namespace mylib
