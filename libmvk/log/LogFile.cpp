@@ -61,10 +61,8 @@ void myLogFile::Write(std::string text)
 
 void myLogFile::Close()
 {
-    if (!stream_.is_open())
-        return;
-    stream_.flush();
-    stream_.close();
+    if (stream_.is_open())
+        stream_.close();
 }
 
 }  // namespace mylib

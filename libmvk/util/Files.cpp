@@ -46,10 +46,7 @@ void WriteWholeFile(const std::string& path, const std::string& content)
     if (!file) {
         return;
     }
-    if (!content.empty()) {
-        std::fwrite(content.data(), 1, content.size(), file);
-    }
-    std::fflush(file);
+    std::fwrite(content.data(), 1, content.size(), file);
     std::fclose(file);
 }
 
