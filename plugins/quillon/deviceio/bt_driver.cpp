@@ -73,7 +73,7 @@ int bt_set_uri(void* context, const char* text) {
         return ZELT_IO_ERR_NO_MEMORY;
     }
     ctx.device_address = address;
-    io_socket_port_configure(ctx, canonical, uri.device);
+    io_socket_port_configure(ctx, canonical);
     return 0;
 }
 

@@ -196,23 +196,7 @@ int check_transfer(const io_socket_port& port, const void* buffer, int offset, i
     return 0;
 }
 
-}  // namespace
-
-void io_socket_port_init(io_socket_port& port, const io_socket_family& family) {
-    port = io_socket_port{};
-    port.timeouts = zelt_io_timeouts{10, 0, 2000, 0, 2000, 2000};
-    port.socket = INVALID_SOCKET;
-    port.family = &family;
-}
-
-void io_socket_port_configure(io_socket_port& port, const char* canonical_uri,
-                              const char* device) {
-    std::strncpy(port.uri, canonical_uri, sizeof port.uri - 1);
-    port.uri[sizeof port.uri - 1] = '\0';
-    std::strncpy(port.device, device ? device : "", sizeof port.device - 1);
-    port.device[sizeof port.device - 1] = '\0';
-    port.configured = true;
-}
+// ---- the driver operations ---------------------------------------------------
 
 int io_socket_port_get_uri(void* ctx, char* buffer, int size, int* length) {
     const io_socket_port& port = port_of(ctx);
@@ -230,7 +214,8 @@ int io_socket_port_open(void* ctx) {
     io_socket_port& port = port_of(ctx);
     if (port.open) return ZELT_IO_ERR_ALREADY_OPEN;
     if (!port.configured) return ZELT_IO_ERR_INVALID_SETTING;
-    if (int e = WSAStartup(MAKEWORD(2, 2), &port.wsa)) return e;
+    WSADATA wsa;
+    if (int e = WSAStartup(MAKEWORD(2, 2), &wsa)) return e;
     port.family->build_address(port);
     int result = create_socket(port);
     if (result == 0) result = connect_with_retry(port);
@@ -414,6 +399,21 @@ int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, 
 
 int io_socket_port_control(void*, int, int, const void*, int, void*, int, int*) {
     return ZELT_IO_ERR_NOT_IMPLEMENTED;
+}
+
+}  // namespace
+
+void io_socket_port_init(io_socket_port& port, const io_socket_family& family) {
+    port = io_socket_port{};
+    port.timeouts = zelt_io_timeouts{10, 0, 2000, 0, 2000, 2000};
+    port.socket = INVALID_SOCKET;
+    port.family = &family;
+}
+
+void io_socket_port_configure(io_socket_port& port, const char* canonical_uri) {
+    std::strncpy(port.uri, canonical_uri, sizeof port.uri - 1);
+    port.uri[sizeof port.uri - 1] = '\0';
+    port.configured = true;
 }
 
 void io_socket_port_fill_driver(zelt_io_driver& driver) {

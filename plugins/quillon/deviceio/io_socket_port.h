@@ -8,8 +8,8 @@
 // thread ends a read or write that waits for the printer within a few tens of
 // milliseconds, whatever its time-out. The two drivers differ
 // only in what io_socket_family describes; each derives its context from
-// io_socket_port and puts that base into its driver table, so the
-// operations below serve directly as the table's entries.
+// io_socket_port and puts that base into its driver table, so the shared
+// operations serve directly as the table's entries.
 #pragma once
 
 #include <winsock2.h>
@@ -43,11 +43,9 @@ struct io_socket_family {
 struct io_socket_port {
     bool configured;
     char uri[256];    // canonical URI text, returned by get_uri
-    char device[31];  // the URI's device part
     bool open;
     bool kill;        // set by kill, never cleared
     zelt_io_timeouts timeouts;
-    WSADATA wsa;
     SOCKET socket;    // INVALID_SOCKET when there is none
     sockaddr_storage address;
     int address_length;
@@ -58,28 +56,12 @@ struct io_socket_port {
 // multiplier 0, write constant 2000, connect 2000 ms; no socket.
 void io_socket_port_init(io_socket_port& port, const io_socket_family& family);
 
-// Stores the canonical URI and its device part and marks the port
-// configured (the driver's set_uri has accepted the options).
-void io_socket_port_configure(io_socket_port& port, const char* canonical_uri,
-                              const char* device);
+// Stores the canonical URI and marks the port configured (the driver's
+// set_uri has accepted the options).
+void io_socket_port_configure(io_socket_port& port, const char* canonical_uri);
 
-// Driver operations; ctx is the io_socket_port of the driver's context.
-int io_socket_port_get_uri(void* ctx, char* buffer, int size, int* length);
-int io_socket_port_open(void* ctx);
-int io_socket_port_close(void* ctx);
-int io_socket_port_kill(void* ctx);
-int io_socket_port_flush(void* ctx);
-int io_socket_port_set_timeout(void* ctx, int read_interval, int read_multiplier,
-                               int read_constant, int write_multiplier, int write_constant,
-                               int connect);
-int io_socket_port_get_timeout(void* ctx, zelt_io_timeouts* out);
-int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, int* done);
-int io_socket_port_read(void* ctx, void* buffer, int offset, int length, int* done);
-int io_socket_port_readexist(void* ctx, void* buffer, int offset, int length, int* done);
-int io_socket_port_control(void* ctx, int code, int reserved, const void* in, int in_size,
-                           void* out, int out_size, int* returned);
-
-// Fills the operations above into a driver table (all but create, free and
-// set_uri, which are the driver's own).
+// Fills the shared operations into a driver table (all but create, free and
+// set_uri, which are the driver's own); the table's context must be the
+// io_socket_port base of the driver's context.
 struct zelt_io_driver;
 void io_socket_port_fill_driver(zelt_io_driver& driver);

@@ -72,7 +72,7 @@ int net_set_uri(void* context, const char* text) {
     const char* port_text = zelt_io_uri_get_option(&uri, "port");
     int port = 0;
     ctx.port = port_text && std::sscanf(port_text, "%i", &port) == 1 ? port : kDefaultPort;
-    io_socket_port_configure(ctx, canonical, uri.device);
+    io_socket_port_configure(ctx, canonical);
     return 0;
 }
 
