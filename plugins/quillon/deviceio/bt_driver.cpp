@@ -80,23 +80,9 @@ int bt_set_uri(void* context, const char* text) {
 }  // namespace
 
 int bt_driver_create(zelt_io_driver** out) {
-    auto* driver = new (std::nothrow) zelt_io_driver{};
-    auto* ctx = new (std::nothrow) bt_context;
-    if (driver == nullptr || ctx == nullptr) {
-        delete driver;
-        delete ctx;
-        return ZELT_IO_ERR_BUFFER;
-    }
-    io_socket_port_init(*ctx, bt_family);
-    driver->context = static_cast<io_socket_port*>(ctx);
-    io_socket_port_fill_driver(*driver);
-    driver->set_uri = bt_set_uri;
-    *out = driver;
-    return 0;
+    return io_socket_driver_create<bt_context>(out, bt_family, bt_set_uri);
 }
 
 void bt_driver_free(zelt_io_driver* driver) {
-    if (driver == nullptr) return;
-    delete static_cast<bt_context*>(static_cast<io_socket_port*>(driver->context));
-    delete driver;
+    io_socket_driver_free<bt_context>(driver);
 }

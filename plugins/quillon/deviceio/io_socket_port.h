@@ -14,7 +14,9 @@
 
 #include <winsock2.h>
 
-#include "zelt_io.h"
+#include <new>
+
+#include "plugins/quillon/deviceio/io_driver.h"
 
 struct io_socket_port;
 
@@ -63,5 +65,33 @@ void io_socket_port_configure(io_socket_port& port, const char* canonical_uri);
 // Fills the shared operations into a driver table (all but create, free and
 // set_uri, which are the driver's own); the table's context must be the
 // io_socket_port base of the driver's context.
-struct zelt_io_driver;
 void io_socket_port_fill_driver(zelt_io_driver& driver);
+
+// A driver's create and free functions for its Context, a type derived from
+// io_socket_port: create makes a driver table with a new unconfigured
+// context of the family, the shared operations and the driver's set_uri
+// (0, or -2 when memory runs out).
+template <typename Context>
+int io_socket_driver_create(zelt_io_driver** out, const io_socket_family& family,
+                            int (*set_uri)(void* ctx, const char* text)) {
+    auto* driver = new (std::nothrow) zelt_io_driver{};
+    auto* ctx = new (std::nothrow) Context;
+    if (driver == nullptr || ctx == nullptr) {
+        delete driver;
+        delete ctx;
+        return ZELT_IO_ERR_BUFFER;
+    }
+    io_socket_port_init(*ctx, family);
+    driver->context = static_cast<io_socket_port*>(ctx);
+    io_socket_port_fill_driver(*driver);
+    driver->set_uri = set_uri;
+    *out = driver;
+    return 0;
+}
+
+template <typename Context>
+void io_socket_driver_free(zelt_io_driver* driver) {
+    if (driver == nullptr) return;
+    delete static_cast<Context*>(static_cast<io_socket_port*>(driver->context));
+    delete driver;
+}

@@ -79,23 +79,9 @@ int net_set_uri(void* context, const char* text) {
 }  // namespace
 
 int net_driver_create(zelt_io_driver** out) {
-    auto* driver = new (std::nothrow) zelt_io_driver{};
-    auto* ctx = new (std::nothrow) net_context;
-    if (driver == nullptr || ctx == nullptr) {
-        delete driver;
-        delete ctx;
-        return ZELT_IO_ERR_BUFFER;
-    }
-    io_socket_port_init(*ctx, net_family);
-    driver->context = static_cast<io_socket_port*>(ctx);
-    io_socket_port_fill_driver(*driver);
-    driver->set_uri = net_set_uri;
-    *out = driver;
-    return 0;
+    return io_socket_driver_create<net_context>(out, net_family, net_set_uri);
 }
 
 void net_driver_free(zelt_io_driver* driver) {
-    if (driver == nullptr) return;
-    delete static_cast<net_context*>(static_cast<io_socket_port*>(driver->context));
-    delete driver;
+    io_socket_driver_free<net_context>(driver);
 }
