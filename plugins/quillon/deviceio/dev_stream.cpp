@@ -5,6 +5,14 @@
 
 namespace {
 
+// Small USB reads always ask the device for this many bytes, so that a reply
+// longer than the caller expected is not cut by an undersized request.
+constexpr int kUsbReadRequest = 255;
+constexpr int kUsbReadexistRequest = 64;
+
+// How long a readexist waits for something to arrive.
+constexpr DWORD kReadexistWaitMs = 100;
+
 constexpr int kMaxReadAttempts = 5;
 constexpr int kReadPause = 100;        // ms: a shorter empty attempt is followed by a sleep
 constexpr int kMaxParallelSleeps = 5;  // per parallel read
@@ -38,6 +46,13 @@ int check_open(dev_stream* stream) {
     if (!stream->configured) return ZELT_IO_ERR_INVALID_SETTING;
     if (!stream->open) return ZELT_IO_ERR_NOT_OPEN;
     return 0;
+}
+
+bool killed(dev_stream* stream) {
+    io_lock();
+    const bool kill = stream->kill != 0;
+    io_unlock();
+    return kill;
 }
 
 // Negative sizes would turn into huge Win32 byte counts.
@@ -92,6 +107,37 @@ int finish_pending(HANDLE handle, OVERLAPPED* overlapped, DWORD wait_ms, int* n,
     return 0;
 }
 
+// The rest of an overlapped request that ReadFile or WriteFile started:
+// completed at once, failed, or pending and waited for at most wait_ms. A
+// request still pending then is cancelled and *timed_out set; *n is what
+// the request moved, also when cancelled.
+int finish_request(HANDLE handle, BOOL completed, DWORD moved, OVERLAPPED* overlapped,
+                   DWORD wait_ms, int* n, int* timed_out) {
+    *n = 0;
+    *timed_out = 0;
+    if (completed) {
+        *n = static_cast<int>(moved);
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) return static_cast<int>(error);
+    return finish_pending(handle, overlapped, wait_ms, n, timed_out);
+}
+
+int read_once(HANDLE handle, void* buffer, int count, int* n, OVERLAPPED* overlapped,
+              DWORD wait_ms, int* timed_out) {
+    DWORD moved = 0;
+    const BOOL completed = ReadFile(handle, buffer, static_cast<DWORD>(count), &moved, overlapped);
+    return finish_request(handle, completed, moved, overlapped, wait_ms, n, timed_out);
+}
+
+int write_once(HANDLE handle, const void* buffer, int count, int* n, OVERLAPPED* overlapped,
+               DWORD wait_ms, int* timed_out) {
+    DWORD moved = 0;
+    const BOOL completed = WriteFile(handle, buffer, static_cast<DWORD>(count), &moved, overlapped);
+    return finish_request(handle, completed, moved, overlapped, wait_ms, n, timed_out);
+}
+
 void deliver(char* dest, int length, const char* source, int got) {
     // A reply longer than asked for keeps its end: that is where the
     // answer to the last request is.
@@ -111,14 +157,14 @@ int read_overlapped(dev_stream* s, char* dest, int length, int* done) {
     int attempts = 0;
     int got = 0;
 
-    char bounce[DEV_STREAM_USB_READ_REQUEST] = {};
-    const bool use_bounce = s->kind == DEV_STREAM_USB && length < DEV_STREAM_USB_READ_REQUEST;
+    char bounce[kUsbReadRequest] = {};
+    const bool use_bounce = s->kind == DEV_STREAM_USB && length < kUsbReadRequest;
     char* target = use_bounce ? bounce : dest;
-    int request = use_bounce ? DEV_STREAM_USB_READ_REQUEST : length;
+    int request = use_bounce ? kUsbReadRequest : length;
 
     int result = 0;  // a kill ends the loop with success and what came so far
     DWORD last = GetTickCount();
-    while (!dev_stream_killed(s)) {
+    while (!killed(s)) {
         if (attempts == kMaxReadAttempts) {
             result = ZELT_IO_ERR_READ_TIMEOUT;
             break;
@@ -128,7 +174,7 @@ int read_overlapped(dev_stream* s, char* dest, int length, int* done) {
         OVERLAPPED ov = overlapped_on(event);
         int n = 0;
         int timed_out = 0;
-        const int rc = dev_stream_read_once(s->handle, target + got, request, &n, &ov, to_wait(wait), &timed_out);
+        const int rc = read_once(s->handle, target + got, request, &n, &ov, to_wait(wait), &timed_out);
         if (rc) {
             result = rc;
             break;
@@ -175,7 +221,7 @@ int read_parallel(dev_stream* s, char* dest, int length, int* done) {
     int result = 0;
 
     DWORD last = GetTickCount();
-    while (got < length && !dev_stream_killed(s)) {
+    while (got < length && !killed(s)) {
         DWORD n = 0;
         if (!ReadFile(s->handle, dest + got, 1, &n, nullptr)) {
             const DWORD error = GetLastError();
@@ -214,15 +260,14 @@ int readexist_overlapped(dev_stream* s, char* dest, int room, int* done) {
     Event event;
     if (!event.get()) return static_cast<int>(GetLastError());
 
-    char bounce[DEV_STREAM_USB_READEXIST_REQUEST] = {};
-    const bool use_bounce = s->kind == DEV_STREAM_USB && room < DEV_STREAM_USB_READEXIST_REQUEST;
+    char bounce[kUsbReadexistRequest] = {};
+    const bool use_bounce = s->kind == DEV_STREAM_USB && room < kUsbReadexistRequest;
     OVERLAPPED ov = overlapped_on(event);
     int n = 0;
     int timed_out = 0;
     // Whatever this attempt reports, the caller gets what arrived and success.
-    dev_stream_read_once(s->handle, use_bounce ? bounce : dest,
-                         use_bounce ? DEV_STREAM_USB_READEXIST_REQUEST : room, &n, &ov,
-                         DEV_STREAM_READEXIST_WAIT_MS, &timed_out);
+    read_once(s->handle, use_bounce ? bounce : dest, use_bounce ? kUsbReadexistRequest : room, &n,
+              &ov, kReadexistWaitMs, &timed_out);
     if (use_bounce) deliver(dest, room, bounce, n);
     *done = std::min(n, room);
     return 0;
@@ -251,7 +296,6 @@ void dev_stream_init(dev_stream* stream, dev_stream_kind kind) {
     std::memset(stream, 0, sizeof *stream);
     stream->timeouts = zelt_io_timeouts{10, 5, 2000, 10, 2000, 2000};
     stream->chunk_size = DEV_STREAM_CHUNK_SIZE;
-    stream->handle = nullptr;
     stream->kind = kind;
 }
 
@@ -286,13 +330,6 @@ int dev_stream_kill(dev_stream* stream) {
     return 0;
 }
 
-bool dev_stream_killed(dev_stream* stream) {
-    io_lock();
-    const bool killed = stream->kill != 0;
-    io_unlock();
-    return killed;
-}
-
 int dev_stream_set_timeout(dev_stream* stream, int read_interval, int read_multiplier,
                            int read_constant, int write_multiplier, int write_constant,
                            int connect) {
@@ -321,34 +358,6 @@ int dev_stream_get_uri(dev_stream* stream, char* buffer, int size, int* length) 
     std::memcpy(buffer, stream->uri, static_cast<size_t>(n) + 1);
     *length = n;
     return 0;
-}
-
-int dev_stream_read_once(HANDLE handle, void* buffer, int count, int* n, OVERLAPPED* overlapped,
-                         DWORD wait_ms, int* timed_out) {
-    *n = 0;
-    *timed_out = 0;
-    DWORD moved = 0;
-    if (ReadFile(handle, buffer, static_cast<DWORD>(count), &moved, overlapped)) {
-        *n = static_cast<int>(moved);
-        return 0;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) return static_cast<int>(error);
-    return finish_pending(handle, overlapped, wait_ms, n, timed_out);
-}
-
-int dev_stream_write_once(HANDLE handle, const void* buffer, int count, int* n,
-                          OVERLAPPED* overlapped, DWORD wait_ms, int* timed_out) {
-    *n = 0;
-    *timed_out = 0;
-    DWORD moved = 0;
-    if (WriteFile(handle, buffer, static_cast<DWORD>(count), &moved, overlapped)) {
-        *n = static_cast<int>(moved);
-        return 0;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) return static_cast<int>(error);
-    return finish_pending(handle, overlapped, wait_ms, n, timed_out);
 }
 
 int dev_stream_read(dev_stream* stream, void* buffer, int offset, int length, int* done) {
@@ -394,7 +403,7 @@ int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int len
     int written = 0;
     int result = 0;
 
-    while (!dev_stream_killed(stream) && written < length) {
+    while (!killed(stream) && written < length) {
         const int chunk = std::min(stream->chunk_size, length - written);
         const long long chunk_limit = static_cast<long long>(chunk) * t.write_multiplier + t.write_constant;
         int chunk_left = chunk;
@@ -406,7 +415,7 @@ int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int len
             if (stream->overlapped) {
                 int timed_out = 0;
                 OVERLAPPED ov = overlapped_on(event);
-                rc = dev_stream_write_once(stream->handle, data + written, chunk_left, &n, &ov, to_wait(wait), &timed_out);
+                rc = write_once(stream->handle, data + written, chunk_left, &n, &ov, to_wait(wait), &timed_out);
                 if (rc == 0 && timed_out) rc = ZELT_IO_ERR_WRITE_TIMEOUT;
             } else {
                 DWORD moved = 0;

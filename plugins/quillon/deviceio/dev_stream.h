@@ -23,14 +23,6 @@ enum dev_stream_kind : unsigned char {
 // their driver queue sizes.
 constexpr int DEV_STREAM_CHUNK_SIZE = 4096;
 
-// Small USB reads always ask the device for this many bytes, so that a reply
-// longer than the caller expected is not cut by an undersized request.
-constexpr int DEV_STREAM_USB_READ_REQUEST = 255;
-constexpr int DEV_STREAM_USB_READEXIST_REQUEST = 64;
-
-// How long a readexist waits for something to arrive.
-constexpr DWORD DEV_STREAM_READEXIST_WAIT_MS = 100;
-
 struct dev_stream {
     unsigned char configured;  // set by the driver's set_uri once the URI was accepted
     char uri[256];             // canonical URI text, returned by get_uri
@@ -57,7 +49,6 @@ int dev_stream_close(dev_stream* stream);
 int dev_stream_flush(dev_stream* stream);
 // Ends a running read or write on another thread and every later one.
 int dev_stream_kill(dev_stream* stream);
-bool dev_stream_killed(dev_stream* stream);
 
 int dev_stream_set_timeout(dev_stream* stream, int read_interval, int read_multiplier,
                            int read_constant, int write_multiplier, int write_constant,
@@ -77,14 +68,6 @@ int dev_stream_readexist(dev_stream* stream, void* buffer, int offset, int lengt
 // Writes length bytes from buffer + offset in chunks within the write
 // time-outs (-322 when they run out; *done tells how many went out).
 int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int length, int* done);
-
-// One overlapped ReadFile / WriteFile waiting at most wait_ms on the
-// overlapped's event. A request still pending then is cancelled and
-// *timed_out set; *n is what the request moved, also when cancelled.
-int dev_stream_read_once(HANDLE handle, void* buffer, int count, int* n, OVERLAPPED* overlapped,
-                         DWORD wait_ms, int* timed_out);
-int dev_stream_write_once(HANDLE handle, const void* buffer, int count, int* n,
-                          OVERLAPPED* overlapped, DWORD wait_ms, int* timed_out);
 
 // Points the operations the drivers share (get_uri, open, close, kill, flush,
 // set_timeout, get_timeout, write, read, readexist) at the stream core and
