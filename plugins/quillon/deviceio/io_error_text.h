@@ -12,13 +12,3 @@ int io_copy_error_text(char* out, int room, const char* text);
 // (code page 936) for language 4, English for any other value. A text that
 // does not fit is not copied. *length = length of what out holds; 0.
 int io_error_text(int code, char* out, int room, int language, int* length);
-
-// The text of any code into out (room characters): codes below 1 from the
-// table, others from the system in the given language. 0, -2 (wide room too
-// small) or the system's error when it has no message for the code.
-int io_format_error_a(int code, char* out, int room, int language, int* length);
-int io_format_error_w(int code, wchar_t* out, int room, int language, int* length);
-
-// Converts a table text to UTF-16 without a terminator; -2 when it needs
-// more than room characters.
-int io_to_wide(const char* text, wchar_t* out, int room, int* length);

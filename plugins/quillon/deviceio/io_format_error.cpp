@@ -29,28 +29,28 @@ DWORD system_language(int language)
     return MAKELANGID(static_cast<WORD>(language), SUBLANG_DEFAULT);
 }
 
-}  // namespace
-
-int io_format_error_a(int code, char* out, int room, int language, int* length)
+// The text of any code into out (room characters): codes below 1 from the
+// table, others from the system in the given language. 0, -2 (wide room too
+// small) or the system's error when it has no message for the code.
+int io_format_error_a(int code, char* out, int room, int language)
 {
     if (code < 1)
-        return io_error_text(code, out, room, language, length);
+        return io_error_text(code, out, room, language, nullptr);
     const DWORD written = FormatMessageA(kSystemMessageFlags, nullptr, static_cast<DWORD>(code),
                                          system_language(language), out, static_cast<DWORD>(room),
                                          nullptr);
     if (written == 0) {
         const DWORD error = GetLastError();
         memset(out, 0, static_cast<size_t>(room));
-        *length = 0;
         return static_cast<int>(error);
     }
-    *length = static_cast<int>(written);
     return ZELT_IO_OK;
 }
 
-int io_to_wide(const char* text, wchar_t* out, int room, int* length)
+// Converts a table text to UTF-16 without a terminator; -2 when it needs
+// more than room characters.
+int io_to_wide(const char* text, wchar_t* out, int room)
 {
-    *length = 0;
     const int count = static_cast<int>(strlen(text));
     if (count == 0)
         return ZELT_IO_OK;
@@ -59,17 +59,16 @@ int io_to_wide(const char* text, wchar_t* out, int room, int* length)
         return static_cast<int>(GetLastError());
     if (needed > room)
         return ZELT_IO_ERR_BUFFER;
-    *length = MultiByteToWideChar(kTableCodePage, 0, text, count, out, room);
+    MultiByteToWideChar(kTableCodePage, 0, text, count, out, room);
     return ZELT_IO_OK;
 }
 
-int io_format_error_w(int code, wchar_t* out, int room, int language, int* length)
+int io_format_error_w(int code, wchar_t* out, int room, int language)
 {
     if (code < 1) {
         char work[kWorkSize] = {};
-        int narrow_length = 0;
-        io_error_text(code, work, sizeof work, language, &narrow_length);
-        return io_to_wide(work, out, room, length);
+        io_error_text(code, work, sizeof work, language, nullptr);
+        return io_to_wide(work, out, room);
     }
     const DWORD written = FormatMessageW(kSystemMessageFlags, nullptr, static_cast<DWORD>(code),
                                          system_language(language), out, static_cast<DWORD>(room),
@@ -77,12 +76,12 @@ int io_format_error_w(int code, wchar_t* out, int room, int language, int* lengt
     if (written == 0) {
         const DWORD error = GetLastError();
         memset(out, 0, static_cast<size_t>(room) * sizeof *out);
-        *length = 0;
         return static_cast<int>(error);
     }
-    *length = static_cast<int>(written);
     return ZELT_IO_OK;
 }
+
+}  // namespace
 
 extern "C" {
 
@@ -93,8 +92,7 @@ int ZELT_CALL zelt_format_error_ansi(int code, int language, char* buffer, int o
     char* out = buffer + offset;
     const int room = size - offset;
     memset(out, 0, static_cast<size_t>(room));
-    int length = 0;
-    return io_format_error_a(code, out, room, resolve_language(code, language), &length);
+    return io_format_error_a(code, out, room, resolve_language(code, language));
 }
 
 int ZELT_CALL zelt_format_error_wchar(int code, int language, wchar_t* buffer, int offset, int size)
@@ -105,8 +103,7 @@ int ZELT_CALL zelt_format_error_wchar(int code, int language, wchar_t* buffer, i
     wchar_t* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(buffer) + offset);
     const int room = (size - offset) / 2;
     memset(out, 0, static_cast<size_t>(room) * sizeof *out);
-    int length = 0;
-    return io_format_error_w(code, out, room, resolve_language(code, language), &length);
+    return io_format_error_w(code, out, room, resolve_language(code, language));
 }
 
 int ZELT_CALL zelt_io_format_error(int code, char* buffer, int offset, int size)
