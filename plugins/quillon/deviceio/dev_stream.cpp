@@ -1,6 +1,7 @@
 #include "plugins/quillon/deviceio/dev_stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -486,9 +487,7 @@ int op_control(void*, int, int, const void*, int, void*, int, int*) {
     return ZELT_IO_ERR_NOT_IMPLEMENTED;
 }
 
-}  // namespace
-
-void dev_stream_bind_driver(zelt_io_driver* driver) {
+void bind_driver(zelt_io_driver* driver) {
     driver->get_uri = op_get_uri;
     driver->open = op_open;
     driver->close = op_close;
@@ -500,4 +499,28 @@ void dev_stream_bind_driver(zelt_io_driver* driver) {
     driver->read = op_read;
     driver->readexist = op_readexist;
     driver->control = op_control;
+}
+
+}  // namespace
+
+int dev_stream_driver_create(zelt_io_driver** out, std::size_t context_size, dev_stream_kind kind) {
+    auto* driver = static_cast<zelt_io_driver*>(std::calloc(1, sizeof(zelt_io_driver)));
+    void* context = std::calloc(1, context_size);
+    if (!driver || !context) {
+        std::free(driver);
+        std::free(context);
+        return ZELT_IO_ERR_BUFFER;
+    }
+    dev_stream_init(as_stream(context), kind);
+    driver->context = context;
+    bind_driver(driver);
+    *out = driver;
+    return 0;
+}
+
+void dev_stream_driver_free(zelt_io_driver* driver) {
+    if (!driver) return;
+    if (driver->context) dev_stream_close(as_stream(driver->context));
+    std::free(driver->context);
+    std::free(driver);
 }

@@ -4,12 +4,14 @@
 //
 // A driver embeds one dev_stream as the FIRST member of its context, so the
 // context pointer of its zelt_io_driver is also a dev_stream pointer, and
-// dev_stream_bind_driver can point the driver's common operations at the
+// dev_stream_driver_create can point the driver's common operations at the
 // core. The driver then sets its own set_uri (and whatever else differs) and
 // fills configured, uri, device and path once the URI is accepted.
 #pragma once
 
 #include <windows.h>
+
+#include <cstddef>
 
 #include "plugins/quillon/deviceio/io_driver.h"
 
@@ -69,7 +71,12 @@ int dev_stream_readexist(dev_stream* stream, void* buffer, int offset, int lengt
 // time-outs (-322 when they run out; *done tells how many went out).
 int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int length, int* done);
 
-// Points the operations the drivers share (get_uri, open, close, kill, flush,
-// set_timeout, get_timeout, write, read, readexist) at the stream core and
-// control at a refusal (-7). set_uri is left for the driver.
-void dev_stream_bind_driver(zelt_io_driver* driver);
+// Allocates a zeroed driver table and a zeroed context of context_size bytes
+// that starts with its dev_stream, initialises that stream for kind, and
+// points the operations the drivers share (get_uri, open, close, kill,
+// flush, set_timeout, get_timeout, write, read, readexist) at the stream
+// core and control at a refusal (-7); set_uri is left for the driver.
+// 0, or -2 when memory runs out.
+int dev_stream_driver_create(zelt_io_driver** out, std::size_t context_size, dev_stream_kind kind);
+// Closes the stream and frees what dev_stream_driver_create allocated.
+void dev_stream_driver_free(zelt_io_driver* driver);

@@ -1,7 +1,6 @@
 #include "plugins/quillon/deviceio/parallel_driver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -58,19 +57,13 @@ int parallel_control(void* ctx, int code, int, const void* in, int in_size, void
 }  // namespace
 
 int parallel_driver_create(zelt_io_driver** out) {
-    auto* driver = static_cast<zelt_io_driver*>(std::calloc(1, sizeof(zelt_io_driver)));
-    auto* c = static_cast<parallel_context*>(std::calloc(1, sizeof(parallel_context)));
-    if (!driver || !c) {
-        std::free(driver);
-        std::free(c);
-        return ZELT_IO_ERR_BUFFER;
-    }
-    // Parallel ports are driven with plain blocking calls.
-    dev_stream_init(&c->stream, DEV_STREAM_PARALLEL);
+    zelt_io_driver* driver = nullptr;
+    const int rc = dev_stream_driver_create(&driver, sizeof(parallel_context), DEV_STREAM_PARALLEL);
+    if (rc != 0) return rc;
+    parallel_context* c = as_parallel(driver->context);
+    // Parallel ports are driven with plain blocking calls: overlapped stays 0.
     c->read_enable = 1;
 
-    driver->context = c;
-    dev_stream_bind_driver(driver);
     driver->set_uri = parallel_set_uri;
     driver->read = parallel_read;
     driver->readexist = parallel_readexist;
@@ -80,8 +73,5 @@ int parallel_driver_create(zelt_io_driver** out) {
 }
 
 void parallel_driver_free(zelt_io_driver* driver) {
-    if (!driver) return;
-    if (driver->context) dev_stream_close(&as_parallel(driver->context)->stream);
-    std::free(driver->context);
-    std::free(driver);
+    dev_stream_driver_free(driver);
 }

@@ -182,19 +182,13 @@ int serial_auto_write_constant(int baud_rate) {
 }
 
 int serial_driver_create(zelt_io_driver** out) {
-    auto* driver = static_cast<zelt_io_driver*>(std::calloc(1, sizeof(zelt_io_driver)));
-    auto* c = static_cast<serial_context*>(std::calloc(1, sizeof(serial_context)));
-    if (!driver || !c) {
-        std::free(driver);
-        std::free(c);
-        return ZELT_IO_ERR_BUFFER;
-    }
-    dev_stream_init(&c->stream, DEV_STREAM_SERIAL);
+    zelt_io_driver* driver = nullptr;
+    const int rc = dev_stream_driver_create(&driver, sizeof(serial_context), DEV_STREAM_SERIAL);
+    if (rc != 0) return rc;
+    serial_context* c = as_serial(driver->context);
     c->stream.overlapped = 1;
     c->auto_write_timeout = 1;
 
-    driver->context = c;
-    dev_stream_bind_driver(driver);
     driver->set_uri = serial_set_uri;
     driver->open = serial_open;
     driver->set_timeout = serial_set_timeout;
@@ -204,8 +198,5 @@ int serial_driver_create(zelt_io_driver** out) {
 }
 
 void serial_driver_free(zelt_io_driver* driver) {
-    if (!driver) return;
-    if (driver->context) dev_stream_close(&as_serial(driver->context)->stream);
-    std::free(driver->context);
-    std::free(driver);
+    dev_stream_driver_free(driver);
 }

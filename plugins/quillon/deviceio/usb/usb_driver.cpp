@@ -1,7 +1,6 @@
 #include "plugins/quillon/deviceio/usb/usb_driver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -152,20 +151,14 @@ int usb_control(void* ctx, int code, int, const void* in, int in_size, void* out
 }  // namespace
 
 int usb_driver_create(zelt_io_driver** out) {
-    auto* driver = static_cast<zelt_io_driver*>(std::calloc(1, sizeof(zelt_io_driver)));
-    auto* c = static_cast<usb_context*>(std::calloc(1, sizeof(usb_context)));
-    if (!driver || !c) {
-        std::free(driver);
-        std::free(c);
-        return ZELT_IO_ERR_BUFFER;
-    }
-    dev_stream_init(&c->stream, DEV_STREAM_USB);
+    zelt_io_driver* driver = nullptr;
+    const int rc = dev_stream_driver_create(&driver, sizeof(usb_context), DEV_STREAM_USB);
+    if (rc != 0) return rc;
+    usb_context* c = as_usb(driver->context);
     c->stream.overlapped = 1;
     c->any = 1;
     c->read_enable = 1;
 
-    driver->context = c;
-    dev_stream_bind_driver(driver);
     driver->set_uri = usb_set_uri;
     driver->open = usb_open;
     driver->read = usb_read;
@@ -176,7 +169,5 @@ int usb_driver_create(zelt_io_driver** out) {
 }
 
 void usb_driver_free(zelt_io_driver* driver) {
-    if (!driver) return;
-    std::free(driver->context);
-    std::free(driver);
+    dev_stream_driver_free(driver);
 }
