@@ -4,9 +4,10 @@
  * A port is named by a URI "zelt:/dev/bus/<BUS>/<DEVICE>[?name=value{+name=value}]"
  * or by a legacy comma-separated port string ("COM3,9600,n,8,1,n",
  * "NET,192.168.1.10,9100", "USB,<serial>", "BT,<address>", "LPT1", "BUF").
- * Every function returns 0 on success, a negative zelt_io_error on a failure
- * the library detected, or a positive Windows error code passed through.
- * All functions use C linkage and the cdecl calling convention.
+ * Unless noted below, every function returns 0 on success, a negative
+ * zelt_io_error on a failure the library detected, or a positive Windows
+ * error code passed through. All functions use C linkage and the cdecl
+ * calling convention.
  */
 #ifndef ZELT_IO_H
 #define ZELT_IO_H
@@ -133,11 +134,14 @@ struct zelt_io_port {
     int type; /* zelt_io_port_type */
 };
 
-/* Library reference count: every port holds one while it exists. */
+/* Library reference count: every port holds one while it exists. zelt_init
+ * returns 1, or 0 when the library lock cannot be set up; zelt_deinit
+ * returns 1. */
 ZELT_API int ZELT_CALL zelt_init(void);
 ZELT_API int ZELT_CALL zelt_deinit(void);
 /* "1.0.1.3"; -1 when size is below 8. */
 ZELT_API int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size);
+/* One value for the whole process, not per thread; set returns value. */
 ZELT_API int ZELT_CALL zelt_get_last_error(void);
 ZELT_API int ZELT_CALL zelt_set_last_error(int value);
 
@@ -182,7 +186,8 @@ ZELT_API int ZELT_CALL zelt_format_error_wchar(int code, int language, wchar_t* 
 ZELT_API int ZELT_CALL zelt_io_format_error(int code, char* buffer, int offset, int size);
 
 /* URIs. from_str: 0, -1 (syntax) or -301 (over 255 characters); to_str and
- * get_str: 0 or -2 (buffer too small, nothing written); add_value: appends
+ * get_str: 0 or -2 (buffer too small, nothing written); get_option: the
+ * named option's value, null when there is none; add_value: appends
  * "?name=value", or "+name=value" when the text has options already; -2 with
  * the text unchanged when that does not fit in size bytes. */
 ZELT_API void ZELT_CALL zelt_io_uri_clear(zelt_io_uri* uri);
