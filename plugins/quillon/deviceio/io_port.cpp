@@ -102,14 +102,12 @@ int ZELT_CALL zelt_io_port_creator2(zelt_io_port** out, int type)
     if (out == nullptr)
         return ZELT_IO_ERR_PARAM;
     const io_driver_entry* entry = io_driver_of_type(type);
+    if (entry == nullptr)
+        return ZELT_IO_ERR_NOT_SUPPORTED;
     zelt_io_port* port = static_cast<zelt_io_port*>(calloc(1, sizeof *port));
     if (port == nullptr)
         return ZELT_IO_ERR_BUFFER;
     port->type = type;
-    if (entry == nullptr) {
-        free(port);
-        return ZELT_IO_ERR_NOT_SUPPORTED;
-    }
     const int result = entry->create(&port->driver);
     if (result != ZELT_IO_OK) {
         free(port);
