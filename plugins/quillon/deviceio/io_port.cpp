@@ -19,6 +19,17 @@ bool valid(const zelt_io_port* port)
     return port != nullptr && port->magic == kPortMagic;
 }
 
+// The checks of write, read and readexist, which require done and clear it.
+int check_transfer(const zelt_io_port* port, int* done)
+{
+    if (!valid(port))
+        return ZELT_IO_ERR_HANDLE;
+    if (done == nullptr)
+        return ZELT_IO_ERR_PARAM;
+    *done = 0;
+    return ZELT_IO_OK;
+}
+
 // Parses text as a URI, or else as a legacy port string converted to one.
 // text is the factory's own copy: the conversion splits it in place.
 int parse_port_text(zelt_io_uri* uri, char* text)
@@ -200,31 +211,25 @@ int ZELT_CALL zelt_io_get_timeout(zelt_io_port* port, zelt_io_timeouts* out)
 
 int ZELT_CALL zelt_io_write(zelt_io_port* port, const void* buffer, int offset, int length, int* done)
 {
-    if (!valid(port))
-        return ZELT_IO_ERR_HANDLE;
-    if (done == nullptr)
-        return ZELT_IO_ERR_PARAM;
-    *done = 0;
+    const int result = check_transfer(port, done);
+    if (result != ZELT_IO_OK)
+        return result;
     return port->driver->write(port->driver->context, buffer, offset, length, done);
 }
 
 int ZELT_CALL zelt_io_read(zelt_io_port* port, void* buffer, int offset, int length, int* done)
 {
-    if (!valid(port))
-        return ZELT_IO_ERR_HANDLE;
-    if (done == nullptr)
-        return ZELT_IO_ERR_PARAM;
-    *done = 0;
+    const int result = check_transfer(port, done);
+    if (result != ZELT_IO_OK)
+        return result;
     return port->driver->read(port->driver->context, buffer, offset, length, done);
 }
 
 int ZELT_CALL zelt_io_readexist(zelt_io_port* port, void* buffer, int offset, int length, int* done)
 {
-    if (!valid(port))
-        return ZELT_IO_ERR_HANDLE;
-    if (done == nullptr)
-        return ZELT_IO_ERR_PARAM;
-    *done = 0;
+    const int result = check_transfer(port, done);
+    if (result != ZELT_IO_OK)
+        return result;
     return port->driver->readexist(port->driver->context, buffer, offset, length, done);
 }
 
