@@ -14,9 +14,7 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-}  // namespace
-
-bool usb_selection_chooses(const UsbSelection& selection, const UsbPrinterIdentity& printer) {
+bool chooses(const UsbSelection& selection, const UsbPrinterIdentity& printer) {
     if (selection.any) return true;
     if (!selection.vid.empty() && !selection.pid.empty() &&
         contains(usb_upper(printer.hardware_id),
@@ -32,6 +30,8 @@ bool usb_selection_chooses(const UsbSelection& selection, const UsbPrinterIdenti
     return !selection.portnum.empty() && contains(printer.child_id, selection.portnum);
 }
 
+}  // namespace
+
 UsbSearchResult usb_find_device(const UsbSelection& selection) {
     UsbSearchResult result;
     const UsbEnumeration found = usb_enumerate_printers();
@@ -44,7 +44,7 @@ UsbSearchResult usb_find_device(const UsbSelection& selection) {
         const UsbQualification qualification = usb_qualify(usb_upper(printer.hardware_id));
         if (qualification == UsbQualification::none) continue;
         if (qualification == UsbQualification::guarded) result.guarded = true;
-        if (usb_selection_chooses(selection, printer)) {
+        if (chooses(selection, printer)) {
             result.chosen = printer;
             return result;
         }

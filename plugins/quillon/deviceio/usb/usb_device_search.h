@@ -17,8 +17,6 @@ struct UsbSelection {
     std::string pid;
 };
 
-bool usb_selection_chooses(const UsbSelection& selection, const UsbPrinterIdentity& printer);
-
 struct UsbSearchResult {
     int code = 0;          // 0, -372 (none found), -9, or the class list's error
     bool guarded = false;  // the search met the guarded device

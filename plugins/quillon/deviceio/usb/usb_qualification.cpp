@@ -15,9 +15,10 @@ const char* const built_in_ids[] = {
 constexpr int pattern_line_limit = 1000;
 constexpr int pattern_length_limit = 99;
 
-}  // namespace
+// A device that qualifies on its own terms.
+const char guarded_id[] = "VID_0FE6&PID_811E";
 
-const char usb_guarded_id[] = "VID_0FE6&PID_811E";
+}  // namespace
 
 std::string usb_upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -48,6 +49,6 @@ bool usb_matches_pattern_file(const std::string& upper_hardware_id) {
 UsbQualification usb_qualify(const std::string& upper_hardware_id) {
     if (usb_on_built_in_list(upper_hardware_id)) return UsbQualification::built_in;
     if (usb_matches_pattern_file(upper_hardware_id)) return UsbQualification::pattern;
-    if (upper_hardware_id.find(usb_guarded_id) != std::string::npos) return UsbQualification::guarded;
+    if (upper_hardware_id.find(guarded_id) != std::string::npos) return UsbQualification::guarded;
     return UsbQualification::none;
 }

@@ -8,7 +8,8 @@ enum class UsbQualification {
     none,      // not a printer the library drives
     built_in,  // on the built-in list
     pattern,   // matched a line of "vidpid_cfg.txt"
-    guarded,   // the guarded device, usb_guarded_id
+    guarded,   // the guarded device: the USB driver notes meeting it, and its
+               // callers may then disable reads (control codes 5 to 7)
 };
 
 // The hardware id upper-cased, as every test below expects it.
@@ -22,10 +23,6 @@ bool usb_on_built_in_list(const std::string& upper_hardware_id);
 // True when the upper-cased hardware id contains a line of the pattern file
 // "vidpid_cfg.txt" in the current directory, read anew at every call.
 bool usb_matches_pattern_file(const std::string& upper_hardware_id);
-
-// A device that qualifies on its own terms: the USB driver notes meeting it,
-// and its callers may then disable reads (control codes 5 to 7).
-extern const char usb_guarded_id[];
 
 // The built-in list first, then the pattern file, then the guarded device.
 UsbQualification usb_qualify(const std::string& upper_hardware_id);

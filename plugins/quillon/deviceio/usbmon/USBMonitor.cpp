@@ -15,6 +15,12 @@
 
 namespace {
 
+// One registration.
+struct USBNotifyFunction {
+    USBNotifyCallback callback;
+    void* context;
+};
+
 class USBMonitor {
 public:
     USBMonitor() = default;

@@ -15,12 +15,6 @@
 // while the registration lock is held; a callback may register or unregister.
 typedef int(__cdecl* USBNotifyCallback)(void* context, const char* deviceId, int removed);
 
-// One registration.
-struct USBNotifyFunction {
-    USBNotifyCallback callback;
-    void* context;
-};
-
 // Registers callback and returns its id: the callback's address as a signed
 // 32-bit value widened to 64 bits. Registering the same callback again keeps
 // its id and replaces its context. Callbacks are called in ascending id order.
