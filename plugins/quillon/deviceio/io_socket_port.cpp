@@ -1,7 +1,5 @@
 #include "plugins/quillon/deviceio/io_socket_port.h"
 
-#include <ws2tcpip.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
