@@ -23,7 +23,7 @@ int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int siz
     const int room = size - offset;
     auto* work = static_cast<char*>(std::calloc(static_cast<std::size_t>(room), 1));
     if (work == nullptr) {
-        return -9;
+        return ZELT_IO_ERR_NO_MEMORY;
     }
 
     bool collecting = start == nullptr;
@@ -50,7 +50,7 @@ int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int siz
             buffer[offset + stored++] = byte;
             found = end != nullptr && byte == *end;
         }
-        if (found || overflow || (result != 0 && result != -332)) {
+        if (found || overflow || (result != 0 && result != ZELT_IO_ERR_READ_TIMEOUT)) {
             break;
         }
         if (tries != 0 && delayMs != 0) {
@@ -62,13 +62,13 @@ int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int siz
     *done = stored;
     std::free(work);
     if (overflow) {
-        return -2;
+        return ZELT_IO_ERR_BUFFER;
     }
     if (found) {
         return 0;
     }
-    if (result != 0 && result != -332) {
+    if (result != 0 && result != ZELT_IO_ERR_READ_TIMEOUT) {
         return result;
     }
-    return end == nullptr ? 0 : -332;
+    return end == nullptr ? 0 : ZELT_IO_ERR_READ_TIMEOUT;
 }

@@ -41,7 +41,7 @@ int readModelFile() {
     auto* text = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(length), 1));
     if (text == nullptr) {
         std::fclose(file);
-        return -9;
+        return ZELT_IO_ERR_NO_MEMORY;
     }
     std::size_t size = std::fread(text, 1, static_cast<std::size_t>(length), file);
     std::fclose(file);
@@ -74,7 +74,7 @@ int buildTable() {
         static_cast<ModelSetting*>(std::calloc(kModelSettingCapacity, sizeof(ModelSetting)));
     if (g_table.entries == nullptr || g_table.settings == nullptr) {
         freeTable();
-        return -9;
+        return ZELT_IO_ERR_NO_MEMORY;
     }
     g_table.entries[0] = kBuiltInEntry;
     g_table.count = 1;

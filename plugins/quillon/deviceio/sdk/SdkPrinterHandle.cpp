@@ -46,27 +46,27 @@ int SdkCreatePrinter(SdkPrinterHandle** out, const char* model) {
         if (out != nullptr) {
             *out = nullptr;
         }
-        zelt_set_last_error(-9);
-        return -9;
+        zelt_set_last_error(ZELT_IO_ERR_NO_MEMORY);
+        return ZELT_IO_ERR_NO_MEMORY;
     }
     if (out == nullptr) {
         SdkRelease();
-        return -1;
+        return ZELT_IO_ERR_PARAM;
     }
     *out = nullptr;
     const ModelEntry* entry = model_find_by_name(model);
     if (entry == nullptr) {
         SdkRelease();
-        return -8;
+        return ZELT_IO_ERR_UNKNOWN_MODEL;
     }
     auto* handle = static_cast<SdkPrinterHandle*>(std::calloc(1, sizeof(SdkPrinterHandle)));
     CommandBuffer* descriptor = command_buffer_create(entry->id);
     if (handle == nullptr || descriptor == nullptr) {
         std::free(handle);
         command_buffer_free(descriptor);
-        zelt_set_last_error(-9);
+        zelt_set_last_error(ZELT_IO_ERR_NO_MEMORY);
         SdkRelease();
-        return -9;
+        return ZELT_IO_ERR_NO_MEMORY;
     }
     handle->magic = kSdkPrinterMagic;
     handle->model = descriptor;
@@ -78,7 +78,7 @@ int SdkCreatePrinter(SdkPrinterHandle** out, const char* model) {
 // destroy of the same handle must not take another handle's table away.
 int SdkDestroyPrinter(SdkPrinterHandle* handle) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     command_buffer_free(handle->model);
     if (handle->port != nullptr) {
@@ -92,7 +92,7 @@ int SdkDestroyPrinter(SdkPrinterHandle* handle) {
 
 int SdkOpenPort(SdkPrinterHandle* handle, const char* text) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     if (handle->port != nullptr) {
         destroyPort(handle);
@@ -110,10 +110,10 @@ int SdkOpenPort(SdkPrinterHandle* handle, const char* text) {
 
 int SdkClosePort(SdkPrinterHandle* handle) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     if (!hasOpenPort(handle)) {
-        return -309;
+        return ZELT_IO_ERR_NOT_OPEN;
     }
     handle->portOpen = 0;
     zelt_io_close(handle->port);
@@ -122,13 +122,13 @@ int SdkClosePort(SdkPrinterHandle* handle) {
 
 int SdkGetPortOption(SdkPrinterHandle* handle, const char* name, char* out, unsigned size) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     if (name == nullptr || out == nullptr) {
-        return -1;
+        return ZELT_IO_ERR_PARAM;
     }
     if (!hasOpenPort(handle)) {
-        return -309;
+        return ZELT_IO_ERR_NOT_OPEN;
     }
     char text[kUriRoom] = {};
     int length = 0;
@@ -145,7 +145,7 @@ int SdkGetPortOption(SdkPrinterHandle* handle, const char* name, char* out, unsi
     }
     const std::size_t needed = std::strlen(value) + 1;
     if (needed > size) {
-        return -2;
+        return ZELT_IO_ERR_BUFFER;
     }
     std::memcpy(out, value, needed);
     return 0;
@@ -153,13 +153,13 @@ int SdkGetPortOption(SdkPrinterHandle* handle, const char* name, char* out, unsi
 
 int SdkWriteData(SdkPrinterHandle* handle, const void* data, int length) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     if (data == nullptr) {
-        return -1;
+        return ZELT_IO_ERR_PARAM;
     }
     if (handle->port == nullptr) {
-        return -309;
+        return ZELT_IO_ERR_NOT_OPEN;
     }
     int done = 0;
     return zelt_io_write(handle->port, data, 0, length, &done);
@@ -167,14 +167,14 @@ int SdkWriteData(SdkPrinterHandle* handle, const void* data, int length) {
 
 int SdkReadData(SdkPrinterHandle* handle, void* buffer, int length, int* done) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     if (buffer == nullptr || done == nullptr) {
-        return -1;
+        return ZELT_IO_ERR_PARAM;
     }
     *done = 0;
     if (handle->port == nullptr) {
-        return -309;
+        return ZELT_IO_ERR_NOT_OPEN;
     }
     return zelt_io_read(handle->port, buffer, 0, length, done);
 }
@@ -188,17 +188,17 @@ int SdkReadMarkedEx(SdkPrinterHandle* handle, char* buffer, int offset, int size
                     const char* start, const char* end, int* done, int tries,
                     std::int64_t delayMs) {
     if (!isValid(handle)) {
-        return -6;
+        return ZELT_IO_ERR_HANDLE;
     }
     if (buffer == nullptr || done == nullptr || offset < 0) {
-        return -1;
+        return ZELT_IO_ERR_PARAM;
     }
     *done = 0;
     if (handle->port == nullptr) {
-        return -309;
+        return ZELT_IO_ERR_NOT_OPEN;
     }
     if (size - offset < 1) {
-        return -2;
+        return ZELT_IO_ERR_BUFFER;
     }
     return printer_read_marked_ex(handle->port, buffer, offset, size, start, end, done, tries,
                                   delayMs);

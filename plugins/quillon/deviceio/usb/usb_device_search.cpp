@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugins/quillon/deviceio/usb/usb_qualification.h"
+#include "zelt_io.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ UsbSearchResult usb_find_device(const UsbSelection& selection) {
             return result;
         }
     }
-    result.code = found.walk_error == -9 ? -9 : -372;
+    result.code = found.walk_error == ZELT_IO_ERR_NO_MEMORY ? ZELT_IO_ERR_NO_MEMORY
+                                                            : ZELT_IO_ERR_USB_NOT_FOUND;
     return result;
 }

@@ -33,7 +33,7 @@ int write_locations(const std::vector<UsbPrinterIdentity>& listed, char* buffer,
     for (const UsbPrinterIdentity& printer : listed) {
         const int needed = static_cast<int>(printer.location.size()) + 1;
         if (needed + 1 > room) {
-            result = -2;
+            result = ZELT_IO_ERR_BUFFER;
             continue;
         }
         std::memcpy(end, printer.location.data(), printer.location.size());
@@ -52,26 +52,26 @@ int write_locations(const std::vector<UsbPrinterIdentity>& listed, char* buffer,
 // of the printer whose child node carries it.
 int write_port_location(const std::vector<UsbPrinterIdentity>& listed, char* buffer, int size,
                         const std::string& port) {
-    if (listed.empty()) return -8;
+    if (listed.empty()) return ZELT_IO_ERR_UNKNOWN_MODEL;
     for (const UsbPrinterIdentity& printer : listed) {
         if (printer.child_id.find(port) == std::string::npos) continue;
         const std::string text = "USB," + printer.location;
-        if (static_cast<int>(text.size()) + 1 > size) return -2;
+        if (static_cast<int>(text.size()) + 1 > size) return ZELT_IO_ERR_BUFFER;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
         return 0;
     }
-    return -10;
+    return ZELT_IO_ERR_NO_TARGET_PRINTER;
 }
 
 }  // namespace
 
 extern "C" int ZELT_CALL zelt_io_list_usb(char* buffer, int size, int* length, int mode) {
-    if (!buffer || !length || size < 1) return -1;
+    if (!buffer || !length || size < 1) return ZELT_IO_ERR_PARAM;
     *length = 0;
     std::string port;
     if (mode == port_to_location) {
         port.assign(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
-        if (port.empty() || port.size() == static_cast<std::size_t>(size)) return -1;
+        if (port.empty() || port.size() == static_cast<std::size_t>(size)) return ZELT_IO_ERR_PARAM;
     } else if (mode == list_locations) {
         buffer[0] = '\0';
     }
@@ -82,17 +82,17 @@ extern "C" int ZELT_CALL zelt_io_list_usb(char* buffer, int size, int* length, i
     switch (mode) {
         case list_locations: result = write_locations(listed, buffer, size, length); break;
         case port_to_location: result = write_port_location(listed, buffer, size, port); break;
-        case unsupported_mode: result = -4; break;
-        default: result = listed.empty() ? -8 : -1; break;
+        case unsupported_mode: result = ZELT_IO_ERR_NOT_SUPPORTED; break;
+        default: result = listed.empty() ? ZELT_IO_ERR_UNKNOWN_MODEL : ZELT_IO_ERR_PARAM; break;
     }
     return result == 0 && found.walk_error != 0 ? found.walk_error : result;
 }
 
 extern "C" int ZELT_CALL zelt_io_get_vidpid(char* out) {
-    if (!out) return -1;
+    if (!out) return ZELT_IO_ERR_PARAM;
     const UsbEnumeration found = usb_enumerate_printers();
     if (found.list_error != 0) return found.list_error;
-    int result = -8;
+    int result = ZELT_IO_ERR_UNKNOWN_MODEL;
     for (const UsbPrinterIdentity& printer : found.printers) {
         if (!printer.has_hardware_id) continue;
         const std::string upper_id = usb_upper(printer.hardware_id);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugins/quillon/deviceio/usb/usb_qualification.h"
+#include "zelt_io.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string usb_printer_list_entry(const UsbPrinterIdentity& printer) {
 }
 
 int getUSBPrinterList(char* buffer, int size) {
-    if (!buffer || size < 1) return -1;
+    if (!buffer || size < 1) return ZELT_IO_ERR_PARAM;
     std::memset(buffer, 0, static_cast<std::size_t>(size));
     const UsbEnumeration found = usb_enumerate_printers();
     if (found.list_error != 0) return found.list_error;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugins/quillon/deviceio/usb/usb_printer_source.h"
+#include "zelt_io.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ UsbEnumeration usb_enumerate_setupapi() {
     HDEVINFO list = SetupDiGetClassDevsA(&usb_print_class, nullptr, nullptr,
                                          DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (list == INVALID_HANDLE_VALUE) {
-        result.list_error = last_error_or(-300);
+        result.list_error = last_error_or(ZELT_IO_ERR_PORT);
         return result;
     }
     try {
@@ -117,7 +118,7 @@ UsbEnumeration usb_enumerate_setupapi() {
             result.printers.push_back(std::move(printer));
         }
     } catch (const std::bad_alloc&) {
-        result.walk_error = -9;
+        result.walk_error = ZELT_IO_ERR_NO_MEMORY;
     }
     SetupDiDestroyDeviceInfoList(list);
     return result;
