@@ -97,7 +97,7 @@ int ZELT_CALL zelt_deinit(void)
 
 int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size)
 {
-    if (buffer == nullptr || size < sizeof kVersion + 0u)
+    if (buffer == nullptr || size < sizeof kVersion)
         return ZELT_IO_ERR_PARAM;
     memcpy(buffer, kVersion, sizeof kVersion);
     return ZELT_IO_OK;
