@@ -340,11 +340,14 @@ int dev_stream_set_timeout(dev_stream* stream, int read_interval, int read_multi
 }
 
 int dev_stream_get_timeout(dev_stream* stream, zelt_io_timeouts* out) {
+    if (out == nullptr) return ZELT_IO_ERR_PARAM;
     *out = stream->timeouts;
     return 0;
 }
 
 int dev_stream_get_uri(dev_stream* stream, char* buffer, int size, int* length) {
+    // Missing pointers are refused rather than written through.
+    if (length == nullptr || (buffer == nullptr && size > 0)) return ZELT_IO_ERR_PARAM;
     if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     if (!stream->configured) {
         *length = 0;

@@ -198,13 +198,13 @@ int check_transfer(const io_socket_port& port, const void* buffer, int offset, i
 
 int io_socket_port_get_uri(void* ctx, char* buffer, int size, int* length) {
     const io_socket_port& port = port_of(ctx);
-    if (buffer == nullptr || size <= 0) return ZELT_IO_ERR_PARAM;
+    if (buffer == nullptr || size <= 0 || length == nullptr) return ZELT_IO_ERR_PARAM;
     std::memset(buffer, 0, size);
     const int n = port.configured ? static_cast<int>(std::strlen(port.uri)) : 0;
     // A buffer too small for the text is left empty rather than overrun.
     if (n >= size) return ZELT_IO_ERR_BUFFER;
     std::memcpy(buffer, port.uri, n);
-    if (length) *length = n;
+    *length = n;
     return 0;
 }
 

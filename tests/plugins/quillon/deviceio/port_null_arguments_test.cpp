@@ -1,0 +1,43 @@
+// Every kind of port refuses missing output pointers with -1 instead of
+// writing through them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zelt_io.h"
+
+namespace {
+
+class PortNullArguments : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_EQ(0, zelt_io_port_creator(&port_, GetParam())); }
+    void TearDown() override {
+        if (port_) zelt_io_port_destroy(port_);
+    }
+    zelt_io_port* port_ = nullptr;
+};
+
+TEST_P(PortNullArguments, GetUriWithoutBufferOrLengthIsRefused) {
+    char buffer[256];
+    int length = 0;
+    EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_get_uri(port_, nullptr, sizeof buffer, &length));
+    EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_get_uri(port_, buffer, sizeof buffer, nullptr));
+    // The port still answers a proper call.
+    EXPECT_EQ(0, zelt_io_get_uri(port_, buffer, sizeof buffer, &length));
+    EXPECT_EQ(0, std::string(buffer).rfind("zelt:/dev/bus/", 0));
+}
+
+TEST_P(PortNullArguments, GetTimeoutWithoutOutputIsRefused) {
+    EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_get_timeout(port_, nullptr));
+    zelt_io_timeouts t{};
+    EXPECT_EQ(0, zelt_io_get_timeout(port_, &t));
+    EXPECT_GT(t.read_constant, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PortNullArguments,
+                         ::testing::Values("COM3,9600", "LPT1", "USB,A1B2C3", "NET,127.0.0.1,9100"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 3);
+                         });
+
+}  // namespace
