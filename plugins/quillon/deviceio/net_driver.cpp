@@ -71,7 +71,11 @@ int net_set_uri(void* context, const char* text) {
     }
     const char* port_text = zelt_io_uri_get_option(&uri, "port");
     int port = 0;
-    ctx.port = port_text && std::sscanf(port_text, "%i", &port) == 1 ? port : kDefaultPort;
+    if (port_text == nullptr || std::sscanf(port_text, "%i", &port) != 1) port = kDefaultPort;
+    // A number that is no TCP port would otherwise be cut to 16 bits and
+    // reach some other port without a word.
+    if (port < 1 || port > 65535) return ZELT_IO_ERR_INVALID_SETTING;
+    ctx.port = port;
     io_socket_port_configure(ctx, canonical);
     return 0;
 }

@@ -32,6 +32,11 @@ const UriCase kUriCases[] = {
     {"zelt:/dev/bus/NET/DEVICE?port=9100", ZELT_IO_ERR_INVALID_SETTING, 0, nullptr},
     {"zelt:/dev/bus/NET/DEVICE?ip=printer.local", ZELT_IO_ERR_INVALID_SETTING, 0, nullptr},
     {"zelt:/dev/bus/NET/DEVICE?ip=", ZELT_IO_ERR_INVALID_SETTING, 0, nullptr},
+    // Numbers that are no TCP port.
+    {"zelt:/dev/bus/NET/DEVICE?ip=10.0.0.5+port=74636", ZELT_IO_ERR_INVALID_SETTING, 0, nullptr},
+    {"NET,10.0.0.5,0", ZELT_IO_ERR_INVALID_SETTING, 0, nullptr},
+    {"NET,10.0.0.5,-9100", ZELT_IO_ERR_INVALID_SETTING, 0, nullptr},
+    {"NET,10.0.0.5,65535", 0, ZELT_IO_PORT_NET, "zelt:/dev/bus/NET/DEVICE?ip=10.0.0.5+port=65535"},
     {"zelt:/dev/bus/Bluetooth/DEVICE?address=1A2B3C4D5E6F", 0, ZELT_IO_PORT_BLUETOOTH,
      "zelt:/dev/bus/Bluetooth/DEVICE?address=1A2B3C4D5E6F"},
     {"zelt:/dev/bus/BT/DEVICE?address=1a2b3c4d5e6f+pin=1234", 0, ZELT_IO_PORT_BLUETOOTH,
