@@ -6,22 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-bool otherThreadCanTake(mylib::RecursiveLock& lock)
-{
-    bool taken = false;
-    std::thread other([&] {
-        taken = lock.try_lock();
-        if (taken) {
-            lock.unlock();
-        }
-    });
-    other.join();
-    return taken;
-}
-
-} // namespace
+#include "LockTestSupport.h"
 
 TEST(RecursiveLock, HolderMayLockAgainAndReleasesAfterAsManyUnlocks)
 {
