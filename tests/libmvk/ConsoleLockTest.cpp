@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "ConsoleTestSupport.h"
+#include "LockTestSupport.h"
 #include "libmvk/error/RecursiveLock.h"
 
 namespace {
@@ -27,24 +29,6 @@ class ConsoleLock : public ::testing::Test {
 protected:
     void SetUp() override { mylib::InitConsoleLocks(); }
 };
-
-// Whether another thread can take the lock right now.
-bool FreeForOthers(mylib::RecursiveLock& lock)
-{
-    return std::async(std::launch::async, [&lock] {
-               if (!lock.try_lock())
-                   return false;
-               lock.unlock();
-               return true;
-           }).get();
-}
-
-// Runs LockConsole/UnlockConsole on a new thread, reporting when it got the
-// console.
-std::future<void> TakeConsoleOnAnotherThread()
-{
-    return std::async(std::launch::async, [] { mylib::ConsoleGuard guard; });
-}
 
 TEST_F(ConsoleLock, GuardsNestOnOneThread)
 {
@@ -115,9 +99,9 @@ TEST_F(ConsoleLock, HostLockHeldByHostKeepsLibraryWriterWaiting)
     // And the library holds the host's lock while it writes.
     {
         mylib::ConsoleGuard guard;
-        EXPECT_FALSE(FreeForOthers(hostLock));
+        EXPECT_FALSE(otherThreadCanTake(hostLock));
     }
-    EXPECT_TRUE(FreeForOthers(hostLock));
+    EXPECT_TRUE(otherThreadCanTake(hostLock));
     mylib::SetConsoleLock(nullptr);
 }
 
@@ -136,7 +120,7 @@ TEST_F(ConsoleLock, SetConsoleLockWaitsForHolderWhoUnlocksWhatItLocked)
         mylib::UnlockConsole();
     });
     holding.get_future().wait();
-    EXPECT_FALSE(FreeForOthers(first));
+    EXPECT_FALSE(otherThreadCanTake(first));
 
     auto exchange = std::async(std::launch::async, [&] { mylib::SetConsoleLock(&second); });
     EXPECT_EQ(exchange.wait_for(kBlockedFor), std::future_status::timeout)
@@ -145,12 +129,12 @@ TEST_F(ConsoleLock, SetConsoleLockWaitsForHolderWhoUnlocksWhatItLocked)
     EXPECT_EQ(exchange.wait_for(kSoon), std::future_status::ready);
     holder.join();
 
-    EXPECT_TRUE(FreeForOthers(first)) << "the holder must release the lock it took";
-    EXPECT_TRUE(FreeForOthers(second));
+    EXPECT_TRUE(otherThreadCanTake(first)) << "the holder must release the lock it took";
+    EXPECT_TRUE(otherThreadCanTake(second));
     {
         mylib::ConsoleGuard guard;
-        EXPECT_FALSE(FreeForOthers(second)) << "the new lock is current";
-        EXPECT_TRUE(FreeForOthers(first));
+        EXPECT_FALSE(otherThreadCanTake(second)) << "the new lock is current";
+        EXPECT_TRUE(otherThreadCanTake(first));
     }
     mylib::SetConsoleLock(nullptr);
 }
@@ -182,7 +166,7 @@ TEST_F(ConsoleLock, LaterInitKeepsTheHostLock)
     mylib::InitConsoleLocks();
     {
         mylib::ConsoleGuard guard;
-        EXPECT_FALSE(FreeForOthers(hostLock));
+        EXPECT_FALSE(otherThreadCanTake(hostLock));
     }
     mylib::SetConsoleLock(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <future>
 
+#include "../ConsoleTestSupport.h"
+#include "../LockTestSupport.h"
 #include "libmvk/error/RecursiveLock.h"
 
 namespace {
@@ -15,21 +17,6 @@ constexpr auto kSoon = 10s;
 // Long enough for a thread that is not blocked to get somewhere.
 constexpr auto kBlockedFor = 300ms;
 
-bool FreeForOthers(mylib::RecursiveLock& lock)
-{
-    return std::async(std::launch::async, [&lock] {
-               if (!lock.try_lock())
-                   return false;
-               lock.unlock();
-               return true;
-           }).get();
-}
-
-std::future<void> TakeConsoleOnAnotherThread()
-{
-    return std::async(std::launch::async, [] { mylib::ConsoleGuard guard; });
-}
-
 // One case: the state before the locks exist is process-wide and ends with
 // the first InitConsoleLocks.
 TEST(ConsoleLockBeforeInit, NothingIsGuardedAndNoLockIsAdoptedUntilInit)
@@ -38,7 +25,7 @@ TEST(ConsoleLockBeforeInit, NothingIsGuardedAndNoLockIsAdoptedUntilInit)
     mylib::SetConsoleLock(&hostLock);  // no registry lock yet: ignored
 
     mylib::LockConsole();
-    EXPECT_TRUE(FreeForOthers(hostLock)) << "a lock handed over before the locks existed was taken";
+    EXPECT_TRUE(otherThreadCanTake(hostLock)) << "a lock handed over before the locks existed was taken";
     EXPECT_EQ(TakeConsoleOnAnotherThread().wait_for(kSoon), std::future_status::ready)
         << "the console was guarded before the locks existed";
     mylib::UnlockConsole();
@@ -47,7 +34,7 @@ TEST(ConsoleLockBeforeInit, NothingIsGuardedAndNoLockIsAdoptedUntilInit)
     std::future<void> other;
     {
         mylib::ConsoleGuard guard;
-        EXPECT_TRUE(FreeForOthers(hostLock)) << "the default lock must be current, not the host's";
+        EXPECT_TRUE(otherThreadCanTake(hostLock)) << "the default lock must be current, not the host's";
         other = TakeConsoleOnAnotherThread();
         EXPECT_EQ(other.wait_for(kBlockedFor), std::future_status::timeout)
             << "after InitConsoleLocks the console excludes other threads";
