@@ -36,8 +36,8 @@ TEST_P(PortNullArguments, GetTimeoutWithoutOutputIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PortNullArguments,
                          ::testing::Values("COM3,9600", "LPT1", "USB,A1B2C3", "NET,127.0.0.1,9100"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, 3);
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param).substr(0, 3);
                          });
 
 }  // namespace
