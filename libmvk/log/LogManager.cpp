@@ -112,10 +112,16 @@ void myLogManager::Start()
 
 void myLogManager::Stop()
 {
-    mylib::ScopedLock hold(lock_);
+    std::shared_ptr<mylib::ThreadPool> writer;
+    {
+        mylib::ScopedLock hold(lock_);
+        writer.swap(writer_);
+    }
     // The only reference: destroying the pool joins the writer thread after
-    // its current line and drops the queued ones.
-    writer_.reset();
+    // its current line and drops the queued ones. It is joined outside the
+    // lock: the writer may wait for the console, and a thread that holds the
+    // console and logs meanwhile must find the writer gone, not wait here.
+    writer.reset();
 }
 
 void myLogManager::SetFileNamePrefix(std::string prefix)

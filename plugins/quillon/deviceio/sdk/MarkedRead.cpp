@@ -34,8 +34,15 @@ int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int siz
     int attempt = 0;
     do {
         int received = 0;
-        result = zelt_io_readexist(port, work, 0, room, &received);
-        received = std::clamp(received, 0, room);
+        // Once collecting, ask only for what still fits: bytes taken from
+        // the port beyond the room would be lost to the next read.
+        const int wanted = collecting ? room - stored : room;
+        if (wanted == 0) {
+            overflow = true;
+            break;
+        }
+        result = zelt_io_readexist(port, work, 0, wanted, &received);
+        received = std::clamp(received, 0, wanted);
         for (int i = 0; i < received && !found && !overflow; ++i) {
             const char byte = work[i];
             if (!collecting) {

@@ -152,17 +152,22 @@ int SdkGetPortOption(SdkPrinterHandle* handle, const char* name, char* out, unsi
 }
 
 int SdkWriteData(SdkPrinterHandle* handle, const void* data, int length) {
+    int done = 0;
+    return SdkWriteDataEx(handle, data, length, &done);
+}
+
+int SdkWriteDataEx(SdkPrinterHandle* handle, const void* data, int length, int* done) {
     if (!isValid(handle)) {
         return ZELT_IO_ERR_HANDLE;
     }
-    if (data == nullptr) {
+    if (data == nullptr || done == nullptr) {
         return ZELT_IO_ERR_PARAM;
     }
+    *done = 0;
     if (handle->port == nullptr) {
         return ZELT_IO_ERR_NOT_OPEN;
     }
-    int done = 0;
-    return zelt_io_write(handle->port, data, 0, length, &done);
+    return zelt_io_write(handle->port, data, 0, length, done);
 }
 
 int SdkReadData(SdkPrinterHandle* handle, void* buffer, int length, int* done) {

@@ -48,6 +48,9 @@ int SdkClosePort(SdkPrinterHandle* handle);
 int SdkGetPortOption(SdkPrinterHandle* handle, const char* name, char* out, unsigned size);
 
 int SdkWriteData(SdkPrinterHandle* handle, const void* data, int length);
+// The same, telling in *done how many bytes went out, also when the write
+// failed or timed out part way.
+int SdkWriteDataEx(SdkPrinterHandle* handle, const void* data, int length, int* done);
 // Reads exactly length bytes, or what came before the port's time-out.
 int SdkReadData(SdkPrinterHandle* handle, void* buffer, int length, int* done);
 
@@ -55,7 +58,9 @@ int SdkReadData(SdkPrinterHandle* handle, void* buffer, int length, int* done);
 // the bytes after the start marker up to and including the end marker, in
 // buffer[offset .. size). start and end point at one marker byte each or are
 // null: without start everything is kept from the first byte, without end
-// all tries are run. The Ex form pauses delayMs between polls.
+// all tries are run. The Ex form pauses delayMs between polls. A reply that
+// outgrows the room gives -2 with the room full; no byte beyond the room is
+// taken from the port, so the next read goes on where this one stopped.
 int SdkReadMarked(SdkPrinterHandle* handle, char* buffer, int offset, int size, const char* start,
                   const char* end, int* done, int tries);
 int SdkReadMarkedEx(SdkPrinterHandle* handle, char* buffer, int offset, int size,

@@ -342,9 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkedCase{"NothingToReadWithEnd", "", -1, '\n', 2, 64, -332, ""},
         MarkedCase{"NothingToReadWithoutEnd", "", -1, -1, 2, 64, 0, ""},
         MarkedCase{"EndExactlyFillsTheRoom", "abc\n", -1, '\n', 1, 4, 0, "abc\n"},
-        MarkedCase{"ReplyLongerThanTheRoomAcrossPolls", "abc", -1, -1, 3, 4, -2, "abca"},
-        MarkedCase{"FramedReplyLongerThanTheRoom", "\x02" "abcd", 0x02, 'x', 2, 5, -2,
-                   "abcd\x02"},
+        MarkedCase{"ReplyLongerThanTheRoomAcrossPolls", "abc", -1, -1, 3, 4, -2, "abc"},
+        // Once collecting, a poll asks only for the room's rest, which the
+        // memory port (holding more) refuses: nothing beyond the room is taken.
+        MarkedCase{"FramedReplyLongerThanTheRoom", "\x02" "abcd", 0x02, 'x', 2, 5, -2, "abcd"},
         // The memory port refuses a read smaller than what it holds: that
         // port error ends the polls and is reported, with or without an end.
         MarkedCase{"PortErrorWithEnd", "abcdefgh", -1, '\n', 3, 4, -2, ""},

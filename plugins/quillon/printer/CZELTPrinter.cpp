@@ -1,0 +1,378 @@
+#include "plugins/quillon/printer/CZELTPrinter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "libmvk/log/LogTemplates.h"
+#include "libmvk/text/HexText.h"
+#include "libmvk/text/StringOperations.h"
+#include "libmvk/util/CurrentThread.h"
+#include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
+#include "plugins/quillon/deviceio/usbmon/USBMonitor.h"
+#include "plugins/quillon/printer/ErrorCode.h"
+#include "plugins/quillon/printer/PrinterRegistry.h"
+#include "plugins/quillon/printer/PrinterState.h"
+
+namespace {
+
+constexpr int kChunk = 4096;
+constexpr int kWriteRetryPauseMs = 100;
+constexpr int kWriteTimeoutsWithoutProgress = 10;
+constexpr int kReconnectAttempts = 10;
+
+// Stands for the handle of a DFU-mode printer; never passed to the device
+// layer.
+SdkPrinterHandle* const kDfuMarker =
+    reinterpret_cast<SdkPrinterHandle*>(~static_cast<std::uintptr_t>(0));
+
+// A port option as text; "" when absent or too long for its room.
+std::string portOption(SdkPrinterHandle* handle, const char* name, unsigned room)
+{
+    std::vector<char> value(room, '\0');
+    if (SdkGetPortOption(handle, name, value.data(), room) != 0)
+        return std::string();
+    return std::string(value.data(), strnlen(value.data(), room));
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+CZELTPrinter* createPrinter(bool dfuMode)
+{
+    return new (std::nothrow) CZELTPrinter(dfuMode);
+}
+
+CZELTPrinter::CZELTPrinter(bool dfuMode) : dfuMode_(dfuMode) {}
+
+CZELTPrinter::~CZELTPrinter()
+{
+    close();
+}
+
+void CZELTPrinter::logDeviceError(int code) const
+{
+    if (code == 0)
+        return;
+    LogError("printerid(%s) %s(%s) (Code: %d ) : %s.", getId(), model(), desc(), code,
+             getSystemErrorText(code));
+}
+
+int CZELTPrinter::open(const std::string& model, const std::string& desc)
+{
+    if (handle_ != nullptr)
+        return lastError_;
+    SdkPrinterHandle* handle = kDfuMarker;
+    if (!dfuMode_) {
+        handle = nullptr;
+        lastError_ = SdkCreatePrinter(&handle, model.c_str());
+        if (lastError_ != 0) {
+            setIdentity(model, desc, "", "");
+            logDeviceError(lastError_);
+            return lastError_;
+        }
+        lastError_ = SdkOpenPort(handle, desc.c_str());
+        if (lastError_ != 0) {
+            setIdentity(model, desc, "", "");
+            logDeviceError(lastError_);
+            SdkDestroyPrinter(handle);
+            return lastError_;
+        }
+    }
+    handle_ = handle;
+    std::string vidpid;
+    std::string sn;
+    if (!dfuMode_ && desc.find("USB") != std::string::npos) {
+        sn = portOption(handle_, "sn", 64);
+        const auto parts = mylib::SplitString(portOption(handle_, "deviceid", 32), "#", false);
+        if (parts.size() > 1)
+            vidpid = upper(parts[1]);
+    }
+    setIdentity(model, desc, vidpid, sn);
+    setState(PrinterReady);
+    printerRegistry().add(this);
+    return lastError_;
+}
+
+int CZELTPrinter::close()
+{
+    if (handle_ == nullptr)
+        return lastError_;
+    if (!dfuMode_) {
+        lastError_ = SdkClosePort(handle_);
+        logDeviceError(lastError_);
+        lastError_ = SdkDestroyPrinter(handle_);
+        logDeviceError(lastError_);
+    }
+    if (lastError_ == 0) {
+        handle_ = nullptr;
+        printerRegistry().removeById(getId());
+        setState(PrinterDisconnected);
+    }
+    return lastError_;
+}
+
+int CZELTPrinter::reConnect(const std::string& newDesc)
+{
+    if (dfuMode_)
+        return 0;
+    if (handle_ == nullptr)
+        return failNotOpen();
+    std::string text = newDesc.empty() ? desc() : newDesc;
+    const bool usb = text.find("USB") != std::string::npos;
+    if (usb) {
+        if (reConnectType_ == 0)
+            text = "USB";
+        else if (reConnectType_ == 1)
+            text = "USB," + vidpid();
+        else if (reConnectType_ == 2)
+            text = "USB," + sn();
+    }
+    lastError_ = SdkClosePort(handle_);
+    setState(PrinterDisconnected);
+    mylib::SleepMs(1000);
+    for (int attempt = 0; attempt < kReconnectAttempts; ++attempt) {
+        try {
+            lastError_ = SdkOpenPort(handle_, text.c_str());
+            if (lastError_ == 0) {
+                if (!usb)
+                    setDesc(text);
+                setState(PrinterReady);
+                break;
+            }
+        } catch (...) {
+            // The attempt failed without a code; the last one stands.
+        }
+        LogInfo("reConnect retry...");
+        mylib::SleepMs(500);
+    }
+    return lastError_;
+}
+
+void CZELTPrinter::removeUsbMonitor()
+{
+    if (desc().find("USB") != std::string::npos)
+        usbMonitorRemove(usbMonitorId_);
+}
+
+int CZELTPrinter::failNotOpen()
+{
+    lastError_ = ZELT_IO_ERR_HANDLE;
+    logDeviceError(lastError_);
+    return lastError_;
+}
+
+int CZELTPrinter::writeData(const std::string& bytes)
+{
+    return sendData(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+int CZELTPrinter::sendData(const void* data, int length)
+{
+    if (handle_ == nullptr || handle_ == kDfuMarker)
+        return failNotOpen();
+    const char* next = static_cast<const char*>(data);
+    int left = length;
+    int idleTimeouts = 0;
+    try {
+        for (;;) {
+            int done = 0;
+            lastError_ = SdkWriteDataEx(handle_, next, left, &done);
+            done = std::clamp(done, 0, left);
+            if (lastError_ != ZELT_IO_ERR_WRITE_TIMEOUT)
+                break;
+            // Bytes that went out before the time-out are not sent again.
+            next += done;
+            left -= done;
+            idleTimeouts = done > 0 ? 0 : idleTimeouts + 1;
+            if (idleTimeouts >= kWriteTimeoutsWithoutProgress)
+                break;
+            LogInfo("printerid(%s), sendData Sleep: %d ms ", getId(), delayTime_);
+            mylib::SleepMs(kWriteRetryPauseMs);
+        }
+    } catch (...) {
+        // The device call failed without a code; the last one stands.
+    }
+    logDeviceError(lastError_);
+    return lastError_;
+}
+
+bool CZELTPrinter::readFailed(int code)
+{
+    if (code == 0 || code == ZELT_IO_ERR_READ_TIMEOUT)
+        return false;
+    logDeviceError(code);
+    lastError_ = ZELT_IO_ERR_READ;
+    return true;
+}
+
+void CZELTPrinter::appendChunk(const char* mode, const char* chunk, int count)
+{
+    const std::string bytes(chunk, static_cast<std::size_t>(count));
+    LogInfo(std::string("printerid(%s), ") + mode + ": %s ", getId(), mylib::BytesToHex(bytes, true));
+    readBuffer_ += bytes;
+}
+
+int CZELTPrinter::ReadDataEOF(int trytime)
+{
+    if (handle_ == nullptr || handle_ == kDfuMarker)
+        return failNotOpen();
+    const int tries = trytime == 0 ? 1 : trytime;
+    const char end = '\0';
+    bool any = false;
+    try {
+        for (;;) {
+            char chunk[kChunk] = {};
+            int got = 0;
+            const int rc =
+                SdkReadMarkedEx(handle_, chunk, 0, kChunk, nullptr, &end, &got, tries, delayTime_);
+            if (rc == ZELT_IO_ERR_BUFFER) {
+                // The chunk is full and the zero byte is still to come: keep
+                // it and read on, so that a long reply arrives whole.
+                appendChunk("ReadDataEOF", chunk, got);
+                any = true;
+                continue;
+            }
+            if (readFailed(rc))
+                return lastError_;
+            if (got > 0) {
+                appendChunk("ReadDataEOF", chunk, got);
+                any = true;
+            }
+            lastError_ = any ? 0 : ZELT_IO_ERR_READ_TIMEOUT;
+            break;
+        }
+    } catch (...) {
+        lastError_ = ZELT_IO_ERR_READ;
+        return lastError_;
+    }
+    return readBuffer_.empty() ? lastError_ : 0;
+}
+
+int CZELTPrinter::ReadDataExist(int trytime)
+{
+    if (handle_ == nullptr || handle_ == kDfuMarker)
+        return failNotOpen();
+    int tries = trytime == 0 ? 1 : trytime;
+    try {
+        for (;;) {
+            char chunk[kChunk] = {};
+            int got = 0;
+            const int rc = SdkReadMarked(handle_, chunk, 0, kChunk, nullptr, nullptr, &got, 0);
+            if (readFailed(rc))
+                return lastError_;
+            lastError_ = rc;
+            if (got > 0) {
+                appendChunk("ReadDataExist", chunk, got);
+                lastError_ = 0;
+                break;
+            }
+            if (!readBuffer_.empty()) {
+                lastError_ = 0;
+                break;
+            }
+            if (tries <= 0)
+                break;
+            --tries;
+            LogInfo("printerid(%s), ReadDataExist Sleep: %d ms ", getId(), delayTime_);
+            mylib::SleepMs(delayTime_);
+            if (tries <= 0)
+                break;
+        }
+    } catch (...) {
+        lastError_ = ZELT_IO_ERR_READ;
+        return lastError_;
+    }
+    return readBuffer_.empty() ? lastError_ : 0;
+}
+
+int CZELTPrinter::ReadDataFull(unsigned len, int trytime)
+{
+    if (handle_ == nullptr || handle_ == kDfuMarker)
+        return failNotOpen();
+    unsigned wanted = len;
+    unsigned total = 0;
+    try {
+        do {
+            char chunk[kChunk] = {};
+            int got = 0;
+            const int ask = static_cast<int>(std::min<unsigned>(wanted, kChunk));
+            const int rc = SdkReadData(handle_, chunk, ask, &got);
+            got = std::clamp(got, 0, ask);
+            if (readFailed(rc))
+                return lastError_;
+            lastError_ = rc;
+            if (got == 0) {
+                if (len == 0 || trytime <= 0)
+                    break;
+                --trytime;
+                LogInfo("printerid(%s), ReadDataFull Sleep: %d ms ", getId(), delayTime_);
+                mylib::SleepMs(delayTime_);
+                continue;
+            }
+            appendChunk("ReadDataFull", chunk, got);
+            total += static_cast<unsigned>(got);
+            wanted -= static_cast<unsigned>(got);
+            if (total >= len) {
+                lastError_ = 0;
+                break;
+            }
+            mylib::SleepMs(delayTime_);
+        } while (trytime > 0);
+    } catch (...) {
+        lastError_ = ZELT_IO_ERR_READ;
+        return lastError_;
+    }
+    return readBuffer_.empty() ? lastError_ : 0;
+}
+
+int CZELTPrinter::clearAndReadDataEOF(int trytime)
+{
+    readBuffer_.clear();
+    return ReadDataEOF(trytime);
+}
+
+int CZELTPrinter::clearAndReadDataExist(int trytime)
+{
+    readBuffer_.clear();
+    return ReadDataExist(trytime);
+}
+
+int CZELTPrinter::clearAndReadDataFull(unsigned len, int trytime)
+{
+    readBuffer_.clear();
+    return ReadDataFull(len, trytime);
+}
+
+void CZELTPrinter::drainInput()
+{
+    if (!isOpen())
+        return;
+    clearAndReadDataExist(0);
+    readBuffer_.clear();
+}
+
+std::int64_t CZELTPrinter::setDelayTime(std::int64_t ms)
+{
+    const std::int64_t old = delayTime_;
+    delayTime_ = ms;
+    return old;
+}
+
+void CZELTPrinter::setReConnectType(const std::string& type)
+{
+    if (type == "AUTO")
+        reConnectType_ = 0;
+    else if (type == "VIDPID")
+        reConnectType_ = 1;
+    else if (type == "SN")
+        reConnectType_ = 2;
+}

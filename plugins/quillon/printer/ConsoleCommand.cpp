@@ -1,0 +1,41 @@
+#include "plugins/quillon/printer/ConsoleCommand.h"
+
+#include <iostream>
+
+#include "libmvk/log/ConsoleLock.h"
+#include "libmvk/text/FormatString.h"
+#include "plugins/quillon/printer/PrinterOperations.h"
+#include "plugins/quillon/printer/PrinterRegistry.h"
+#include "plugins/quillon/printer/PrinterState.h"
+
+namespace {
+
+const char kHelp[] =
+    "show printers / sps\t: Displaying printers that have completed the connection.\r\n"
+    "show interfaces / sis\t: Displays all supported interfaces.\r\n"
+    "version / v\t\t\t: Show Plugin Version.\r\n";
+
+std::string printerLines()
+{
+    std::string text;
+    for (const PrinterInfo& info : printerRegistry().list()) {
+        text += FormatString("printerid(%s)\t\tname(%s)\tdesc(%s)\tstate(%s) \r\n", info.id,
+                             info.model, info.desc, PrinterStateName[info.state]);
+    }
+    return text;
+}
+
+}  // namespace
+
+int ConsoleCommand(std::string command)
+{
+    mylib::ConsoleGuard console;
+    if (command == "help" || command == "h") {
+        std::cout << kHelp << std::endl;
+    } else if (command == "version" || command == "v") {
+        std::cout << "Dll Version:" << kLibraryVersion << std::endl;
+    } else if (command == "show printers" || command == "sps") {
+        std::cout << printerLines() << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "plugins/quillon/printer/PrinterState.h"
+
+const char* const PrinterStateName[3] = {"disconnect", "ready", "working"};
