@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "tests/support/StdoutCapture.h"
+
 #include <io.h>
 
 #include <chrono>
@@ -24,29 +26,10 @@ using namespace std::chrono_literals;
 
 constexpr auto kSoon = std::chrono::seconds(10);
 
-// The directory of this test program, with backslashes, from Windows itself.
-inline std::string ExeDirectory()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string text(path);
-    return text.substr(0, text.find_last_of('\\'));
-}
-
 // Where the log files of this program go by default.
 inline std::string DefaultLogDirectory()
 {
     return ExeDirectory() + "\\log\\libmvk_tests\\";
-}
-
-// A name no other test process uses, now or in an earlier run: process ids
-// come back soon under Wine, and a log file stays open, so undeleted, until
-// its process ends. The same for every call in one process.
-inline std::string Unique(const std::string& name)
-{
-    static const std::string run =
-        std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
-    return name + run;
 }
 
 inline std::vector<std::string> FilesMatching(const std::string& pattern)
@@ -121,41 +104,5 @@ inline bool IsLogFileName(const std::string& name, const std::string& prefix, co
         return false;
     return IsDateHourOf(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), before, after);
 }
-
-// Sends this process's standard output into a file while it lives; Text()
-// returns what was written so far.
-class StdoutCapture {
-public:
-    StdoutCapture() : path_(ExeDirectory() + "\\" + Unique("stdout") + ".txt")
-    {
-        std::fflush(stdout);
-        saved_ = _dup(1);
-        FILE* file = std::fopen(path_.c_str(), "w");
-        _dup2(_fileno(file), 1);
-        std::fclose(file);
-    }
-    ~StdoutCapture()
-    {
-        Restore();
-        std::remove(path_.c_str());
-    }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-    void Restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stdout);
-        _dup2(saved_, 1);
-        _close(saved_);
-        saved_ = -1;
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-    int saved_ = -1;
-};
 
 }  // namespace logtest

@@ -2,6 +2,7 @@
 // LoadLibraryA by name, each export through GetProcAddress.
 #pragma once
 
+#include "qz_printer.h"
 #include "zelt_io.h"
 
 #include <gtest/gtest.h>
@@ -42,3 +43,6 @@ F zelt_export(const char* name)
 }
 
 #define ZELT(name) (*zelt_export<decltype(&::name)>(#name))
+
+// QZ(QZInit) is the DLL's QZInit, likewise.
+#define QZ(name) (*zelt_export<decltype(&::name)>(#name))
