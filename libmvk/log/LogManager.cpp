@@ -1,5 +1,7 @@
 #include "libmvk/log/LogManager.h"
 
+#include <new>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -122,6 +124,16 @@ void myLogManager::Stop()
     // lock: the writer may wait for the console, and a thread that holds the
     // console and logs meanwhile must find the writer gone, not wait here.
     writer.reset();
+}
+
+void myLogManager::AbandonAtProcessEnd()
+{
+    // The process's other threads are gone and may have died holding any
+    // lock, the heap's included: take none, allocate nothing. The pool is
+    // parked in static storage that is never destroyed, so no join runs.
+    alignas(std::shared_ptr<mylib::ThreadPool>) static unsigned char parking[sizeof(
+        std::shared_ptr<mylib::ThreadPool>)];
+    new (parking) std::shared_ptr<mylib::ThreadPool>(std::move(writer_));
 }
 
 void myLogManager::SetFileNamePrefix(std::string prefix)

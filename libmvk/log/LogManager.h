@@ -65,6 +65,11 @@ public:
     // still queued are lost. The file stays open.
     void Stop();
 
+    // For a shared library whose process is ending (DLL_PROCESS_DETACH with
+    // the process terminating): the writer thread has been killed with every
+    // other thread, and joining it may never return, so it is left instead;
+    // the destructor then has nothing to join.
+    void AbandonAtProcessEnd();
     // Takes effect when the file is next opened.
     void SetFileNamePrefix(std::string prefix);
     // TextEncoding values. A GBK source with a UTF-8 target (or the reverse)

@@ -34,9 +34,9 @@ class BufPrinter {
 public:
     BufPrinter()
     {
-        char id[256] = {};
-        rc = QZ(QZPrinterOpenUSB)(id, sizeof id - 1, "ANY", "BUF", "");
-        this->id = id;
+        char opened[256] = {};
+        rc = QZ(QZPrinterOpenUSB)(opened, sizeof opened - 1, "ANY", "BUF", "");
+        id = opened;
     }
     ~BufPrinter() { QZ(QZPrinterClose)(id.c_str()); }
     int rc;
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"WriteZeroLength", [] { return QZ(QZWriteData)("id", "x", 0); }},
         ArgumentCase{"WriteNegativeLength", [] { return QZ(QZWriteData)("id", "x", -5); }},
         ArgumentCase{"CommandNull", [] { return QZ(QZCommand)(nullptr); }}),
-    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ArgumentCase>& test) { return std::string(test.param.name); });
 
 TEST(QzOpen, IdCopiesAtTheBufferLimit)
 {

@@ -8,6 +8,7 @@
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/PrinterCommand.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
+#include "plugins/quillon/printer/PrinterState.h"
 #include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace printertest;
