@@ -16,8 +16,9 @@ int g_references = 0;
 std::atomic<int> g_initialised(0);
 CRITICAL_SECTION g_lock;
 
-// Not per thread: callers read it right after the failing call.
-int g_last_error = 0;
+// One value for the whole process, not per thread: callers read it right
+// after the failing call. Atomic, since any thread may set it.
+std::atomic<int> g_last_error(0);
 
 const char kVersion[] = "1.0.1.3";
 
@@ -105,12 +106,12 @@ int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size)
 
 int ZELT_CALL zelt_get_last_error(void)
 {
-    return g_last_error;
+    return g_last_error.load();
 }
 
 int ZELT_CALL zelt_set_last_error(int value)
 {
-    g_last_error = value;
+    g_last_error.store(value);
     return value;
 }
 

@@ -141,7 +141,8 @@ ZELT_API int ZELT_CALL zelt_init(void);
 ZELT_API int ZELT_CALL zelt_deinit(void);
 /* "1.0.1.3"; -1 when size is below 8. */
 ZELT_API int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size);
-/* One value for the whole process, not per thread; set returns value. */
+/* One value for the whole process, not per thread, that any thread may read
+ * and set at any time; set returns value. */
 ZELT_API int ZELT_CALL zelt_get_last_error(void);
 ZELT_API int ZELT_CALL zelt_set_last_error(int value);
 
