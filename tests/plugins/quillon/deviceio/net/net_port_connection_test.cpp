@@ -3,6 +3,7 @@
 // the printer never takes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -123,6 +124,43 @@ TEST(NetPortConnection, UnansweredConnectTimesOutAfterTwoAttempts) {
     EXPECT_LT(elapsed, 5000u);
     int done = -1;
     EXPECT_EQ(ZELT_IO_ERR_NOT_OPEN, zelt_io_write(port.get(), "x", 0, 1, &done));
+}
+
+// The first attempt meets a full accept queue and times out; the queue is
+// emptied meanwhile, so the retry with a fresh socket connects and the open
+// succeeds after about one connect time-out.
+TEST(NetPortConnection, ConnectSucceedsOnItsRetry) {
+    LoopbackPeer peer(/*backlog=*/0);
+    const auto fillers = fill_accept_queue(peer);
+    ASSERT_FALSE(fillers.empty()) << "the listener's queue never filled";
+
+    TestPort port;
+    ASSERT_EQ(0, port.create(peer.uri()));
+    ASSERT_EQ(0, zelt_io_set_timeout(port.get(), 10, 0, 2000, 0, 2000, 700));
+    std::vector<PeerConnection> accepted;
+    std::atomic<bool> opening{true};
+    std::thread drain([&] {
+        Sleep(250);  // well into the first attempt
+        while (opening) {
+            PeerConnection c = peer.accept(20);
+            if (c.valid()) accepted.push_back(std::move(c));
+        }
+    });
+    const unsigned long start = now_ms();
+    const int result = zelt_io_open(port.get());
+    const unsigned long elapsed = now_ms() - start;
+    Sleep(200);  // the port's connection reaches the drain as well
+    opening = false;
+    drain.join();
+    ASSERT_EQ(0, result);
+    EXPECT_GE(elapsed, 650u);  // the first attempt ran out
+    EXPECT_LT(elapsed, 5000u);
+
+    int done = -1;
+    ASSERT_EQ(0, zelt_io_write(port.get(), "retry", 0, 5, &done));
+    bool delivered = false;
+    for (const PeerConnection& c : accepted) delivered = delivered || c.receive(5, 300) == "retry";
+    EXPECT_TRUE(delivered);
 }
 
 class NetPortReconnect : public ::testing::Test {
