@@ -1,6 +1,5 @@
 // Library reference count, critical section, last error and version.
 #include "plugins/quillon/deviceio/io_driver.h"
-#include "plugins/quillon/deviceio/io_library.h"
 
 #include <atomic>
 #include <string.h>
@@ -61,14 +60,6 @@ void io_lib_release()
         g_initialised = 0;
     }
     spin_release();
-}
-
-int io_lib_reference_count()
-{
-    spin_acquire();
-    const int count = g_references;
-    spin_release();
-    return count;
 }
 
 void io_lock()

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "loopback_peer.h"
-#include "plugins/quillon/deviceio/io_library.h"
+#include "../library_lock_probe.h"
 #include "test_port.h"
 
 namespace {
@@ -38,18 +38,16 @@ TEST(NetPortConnection, OpensOnceClosesAndOpensAgain) {
 // reference.
 TEST(NetPortConnection, DestroyClosesAnOpenPort) {
     LoopbackPeer peer;
-    const int references = io_lib_reference_count();
     zelt_io_port* port = nullptr;
     ASSERT_EQ(0, zelt_io_port_creator(&port, peer.uri().c_str()));
     ASSERT_EQ(0, zelt_io_open(port));
     PeerConnection printer = peer.accept();
     ASSERT_TRUE(printer.valid());
     EXPECT_FALSE(printer.sees_end(200));  // connected, and it stays so
-    EXPECT_EQ(references + 1, io_lib_reference_count());
 
     EXPECT_EQ(0, zelt_io_port_destroy(port));
     EXPECT_TRUE(printer.sees_end(2000));
-    EXPECT_EQ(references, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());
 }
 
 // A bound socket that does not listen keeps the port number taken, so the
