@@ -94,8 +94,8 @@ TEST_P(SocketPendingError, DecidesTheReconnectBeforeAWrite) {
 INSTANTIATE_TEST_SUITE_P(Rules, SocketPendingError,
                          ::testing::Values(PendingCase{Rules::kTcp, true},
                                            PendingCase{Rules::kBluetooth, false}),
-                         [](const ::testing::TestParamInfo<PendingCase>& info) {
-                             return info.param.rules == Rules::kTcp ? "Tcp" : "Bluetooth";
+                         [](const ::testing::TestParamInfo<PendingCase>& param) {
+                             return param.param.rules == Rules::kTcp ? "Tcp" : "Bluetooth";
                          });
 
 // Under the Bluetooth rules a send that finds no room for the whole write
