@@ -1,7 +1,6 @@
 #include "plugins/quillon/deviceio/io_socket_port.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "plugins/quillon/deviceio/io_driver.h"
@@ -12,19 +11,7 @@ constexpr int kNoLimit = -1;
 
 io_socket_port& port_of(void* ctx) { return *static_cast<io_socket_port*>(ctx); }
 
-// n x per_byte + constant in milliseconds, kept within an int so that a long
-// buffer with a multiplier cannot wrap into a negative limit.
-int time_limit(int n, int per_byte, int constant) {
-    const long long total = static_cast<long long>(n) * per_byte + constant;
-    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX));
-}
-
-bool is_killed(const io_socket_port& port) {
-    io_lock();
-    const bool killed = port.kill;
-    io_unlock();
-    return killed;
-}
+bool is_killed(const io_socket_port& port) { return io_kill_test(&port.kill); }
 
 // ---- Windows Sockets at the edge -------------------------------------------
 
@@ -202,14 +189,7 @@ int check_transfer(const io_socket_port& port, const void* buffer, int offset, i
 
 int io_socket_port_get_uri(void* ctx, char* buffer, int size, int* length) {
     const io_socket_port& port = port_of(ctx);
-    if (buffer == nullptr || size <= 0 || length == nullptr) return ZELT_IO_ERR_PARAM;
-    std::memset(buffer, 0, size);
-    const int n = port.configured ? static_cast<int>(std::strlen(port.uri)) : 0;
-    // A buffer too small for the text is left empty rather than overrun.
-    if (n >= size) return ZELT_IO_ERR_BUFFER;
-    std::memcpy(buffer, port.uri, n);
-    *length = n;
-    return 0;
+    return io_copy_port_uri(port.configured, port.uri, buffer, size, length);
 }
 
 int io_socket_port_open(void* ctx) {
@@ -247,11 +227,7 @@ int io_socket_port_close(void* ctx) {
 
 int io_socket_port_kill(void* ctx) {
     io_socket_port& port = port_of(ctx);
-    if (port.socket != INVALID_SOCKET) {
-        io_lock();
-        port.kill = true;
-        io_unlock();
-    }
+    if (port.socket != INVALID_SOCKET) io_kill_set(&port.kill);
     return 0;
 }
 
@@ -284,7 +260,7 @@ int io_socket_port_read(void* ctx, void* buffer, int offset, int length, int* do
     // The first bytes may take the whole read time-out; after them each
     // further piece must follow within the interval time-out. A read time-out
     // of 0 waits without a limit.
-    const int first_wait = time_limit(length, port.timeouts.read_multiplier,
+    const int first_wait = io_time_limit(length, port.timeouts.read_multiplier,
                                       port.timeouts.read_constant);
     int wait = first_wait;
     DWORD waited = 0;  // how long the wait before the current receive took
@@ -358,7 +334,7 @@ int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, 
     const char* source = static_cast<const char*>(buffer) + offset;
     const io_socket_family& family = *port.family;
     const int deadline =
-        time_limit(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
+        io_time_limit(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
     // A send that can place nothing for this long fails with WSAETIMEDOUT,
     // as a blocking send under the SO_SNDTIMEO of the write constant would.
     const int send_timeout = port.timeouts.write_constant;

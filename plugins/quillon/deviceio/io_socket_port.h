@@ -50,7 +50,7 @@ struct io_socket_port {
     bool configured;
     char uri[256];    // canonical URI text, returned by get_uri
     bool open;
-    bool kill;        // set by kill, never cleared
+    unsigned char kill;  // set by kill, never cleared; io_kill_set / io_kill_test
     zelt_io_timeouts timeouts;
     SOCKET socket;    // INVALID_SOCKET when there is none
     sockaddr_storage address;
