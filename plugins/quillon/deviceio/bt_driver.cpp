@@ -59,13 +59,12 @@ int bt_set_uri(void* context, const char* text) {
     bt_context& ctx = static_cast<bt_context&>(*static_cast<io_socket_port*>(context));
     if (text == nullptr) return ZELT_IO_ERR_INVALID_SETTING;
     zelt_io_uri uri;
-    if (int e = zelt_io_uri_from_str(&uri, text)) return e;
+    char canonical[256];
+    if (int e = io_parse_port_uri(text, &uri, canonical)) return e;
     const char* address_text = zelt_io_uri_get_option(&uri, "address");
     std::uint64_t address = 0;
     if (address_text == nullptr || std::sscanf(address_text, "%" SCNx64, &address) != 1)
         return ZELT_IO_ERR_INVALID_SETTING;
-    char canonical[256];
-    if (int e = zelt_io_uri_to_str(&uri, canonical, sizeof canonical)) return e;
     const char* pin = zelt_io_uri_get_option(&uri, "pin");
     try {
         ctx.pin = pin ? pin : "";

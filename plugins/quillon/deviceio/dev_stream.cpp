@@ -49,11 +49,8 @@ int check_open(dev_stream* stream) {
     return 0;
 }
 
-bool killed(dev_stream* stream) {
-    io_lock();
-    const bool kill = stream->kill != 0;
-    io_unlock();
-    return kill;
+bool killed(const dev_stream* stream) {
+    return io_kill_test(&stream->kill);
 }
 
 // Negative sizes would turn into huge Win32 byte counts.
@@ -151,7 +148,7 @@ int read_overlapped(dev_stream* s, char* dest, int length, int* done) {
     if (!event.get()) return static_cast<int>(GetLastError());
 
     const zelt_io_timeouts& t = s->timeouts;
-    const long long total = static_cast<long long>(length) * t.read_multiplier + t.read_constant;
+    const long long total = io_time_limit(length, t.read_multiplier, t.read_constant);
     long long wait = total;
     long long sum = 0;
     bool first = true;
@@ -214,7 +211,7 @@ int read_overlapped(dev_stream* s, char* dest, int length, int* done) {
 
 int read_parallel(dev_stream* s, char* dest, int length, int* done) {
     const zelt_io_timeouts& t = s->timeouts;
-    const long long total = static_cast<long long>(length) * t.read_multiplier + t.read_constant;
+    const long long total = io_time_limit(length, t.read_multiplier, t.read_constant);
     const DWORD pause = static_cast<DWORD>(std::clamp<long long>(total, 10, kReadPause));
     long long sum = 0;
     int sleeps = 0;
@@ -248,13 +245,6 @@ int read_parallel(dev_stream* s, char* dest, int length, int* done) {
     }
     *done = got;
     return result;
-}
-
-int read_plain(dev_stream* s, char* dest, int count, int* done) {
-    DWORD n = 0;
-    if (!ReadFile(s->handle, dest, static_cast<DWORD>(count), &n, nullptr)) return static_cast<int>(GetLastError());
-    *done = static_cast<int>(n);
-    return 0;
 }
 
 int readexist_overlapped(dev_stream* s, char* dest, int room, int* done) {
@@ -325,9 +315,7 @@ int dev_stream_flush(dev_stream* stream) {
 
 int dev_stream_kill(dev_stream* stream) {
     if (const int rc = check_open(stream)) return rc;
-    io_lock();
-    stream->kill = 1;
-    io_unlock();
+    io_kill_set(&stream->kill);
     return 0;
 }
 
@@ -346,22 +334,7 @@ int dev_stream_get_timeout(dev_stream* stream, zelt_io_timeouts* out) {
 }
 
 int dev_stream_get_uri(dev_stream* stream, char* buffer, int size, int* length) {
-    // Missing pointers are refused rather than written through.
-    if (length == nullptr || (buffer == nullptr && size > 0)) return ZELT_IO_ERR_PARAM;
-    if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
-    if (!stream->configured) {
-        *length = 0;
-        return 0;
-    }
-    const int n = static_cast<int>(std::strlen(stream->uri));
-    // A short buffer is refused rather than overrun.
-    if (n >= size) {
-        *length = 0;
-        return ZELT_IO_ERR_BUFFER;
-    }
-    std::memcpy(buffer, stream->uri, static_cast<size_t>(n) + 1);
-    *length = n;
-    return 0;
+    return io_copy_port_uri(stream->configured != 0, stream->uri, buffer, size, length);
 }
 
 int dev_stream_read(dev_stream* stream, void* buffer, int offset, int length, int* done) {
@@ -372,9 +345,9 @@ int dev_stream_read(dev_stream* stream, void* buffer, int offset, int length, in
     // Asking a device for nothing must not consume what it sends.
     if (length == 0) return 0;
     char* dest = static_cast<char*>(buffer) + offset;
+    // Only the parallel stream is driven with plain blocking calls.
     if (stream->overlapped) return read_overlapped(stream, dest, length, done);
-    if (stream->kind == DEV_STREAM_PARALLEL) return read_parallel(stream, dest, length, done);
-    return read_plain(stream, dest, length, done);
+    return read_parallel(stream, dest, length, done);
 }
 
 int dev_stream_readexist(dev_stream* stream, void* buffer, int offset, int length, int* done) {
@@ -386,8 +359,7 @@ int dev_stream_readexist(dev_stream* stream, void* buffer, int offset, int lengt
     if (room == 0) return 0;
     char* dest = static_cast<char*>(buffer) + offset;
     if (stream->overlapped) return readexist_overlapped(stream, dest, room, done);
-    if (stream->kind == DEV_STREAM_PARALLEL) return readexist_parallel(stream, dest, room, done);
-    return read_plain(stream, dest, room, done);
+    return readexist_parallel(stream, dest, room, done);
 }
 
 int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int length, int* done) {
@@ -401,7 +373,7 @@ int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int len
 
     const zelt_io_timeouts& t = stream->timeouts;
     const char* data = static_cast<const char*>(buffer) + offset;
-    const long long total_limit = static_cast<long long>(length) * t.write_multiplier + t.write_constant;
+    const long long total_limit = io_time_limit(length, t.write_multiplier, t.write_constant);
     long long wait = total_limit;
     long long short_sum = 0;  // time spent in attempts that left part of their chunk
     int written = 0;
@@ -409,7 +381,7 @@ int dev_stream_write(dev_stream* stream, const void* buffer, int offset, int len
 
     while (!killed(stream) && written < length) {
         const int chunk = std::min(stream->chunk_size, length - written);
-        const long long chunk_limit = static_cast<long long>(chunk) * t.write_multiplier + t.write_constant;
+        const long long chunk_limit = io_time_limit(chunk, t.write_multiplier, t.write_constant);
         int chunk_left = chunk;
         bool stop = false;
         while (!stop) {

@@ -56,9 +56,7 @@ int dev_stream_set_timeout(dev_stream* stream, int read_interval, int read_multi
                            int read_constant, int write_multiplier, int write_constant,
                            int connect);
 int dev_stream_get_timeout(dev_stream* stream, zelt_io_timeouts* out);
-// Zeroes size bytes of buffer, then copies the canonical URI of a configured
-// stream (an empty text otherwise); -2 when the URI and its terminator do
-// not fit. A buffer of 256 bytes holds any URI.
+// io_copy_port_uri of the stream's URI. A buffer of 256 bytes holds any URI.
 int dev_stream_get_uri(dev_stream* stream, char* buffer, int size, int* length);
 
 // Reads exactly length bytes to buffer + offset within the read time-outs

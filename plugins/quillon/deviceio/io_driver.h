@@ -37,6 +37,28 @@ using io_driver_free_fn = void (*)(zelt_io_driver* driver);
 void io_lock();
 void io_unlock();
 
+// A port's kill flag, set by another thread's kill: written and read under
+// the library lock.
+void io_kill_set(unsigned char* flag);
+bool io_kill_test(const unsigned char* flag);
+
+// A time-out of count x per_byte + constant milliseconds, kept within 0 to
+// INT_MAX so that a long buffer with a multiplier cannot wrap.
+int io_time_limit(int count, int per_byte, int constant);
+
+// get_uri of the stream and socket drivers: zeroes size bytes of buffer,
+// then copies the canonical URI of a configured port (an empty text
+// otherwise) with *length its length. -1 without buffer or length or for a
+// size below 1; -2 (buffer left zeroed, *length 0) when the URI and its
+// terminator do not fit.
+int io_copy_port_uri(bool configured, const char* uri, char* buffer, int size, int* length);
+
+// The start of every driver's set_uri: parses text (null or malformed: the
+// parser's -1, over 255 characters: -301) and writes its canonical form,
+// which the driver stores once it accepted the options, into canonical
+// (256 bytes).
+int io_parse_port_uri(const char* text, zelt_io_uri* uri, char (&canonical)[256]);
+
 // Library references (zelt_init / zelt_deinit).
 bool io_lib_acquire();
 void io_lib_release();

@@ -1,8 +1,9 @@
 // Library reference count, critical section, last error and version.
 #include "plugins/quillon/deviceio/io_driver.h"
-#include "plugins/quillon/deviceio/io_library.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string.h>
 #include <windows.h>
 
@@ -16,8 +17,9 @@ int g_references = 0;
 std::atomic<int> g_initialised(0);
 CRITICAL_SECTION g_lock;
 
-// Not per thread: callers read it right after the failing call.
-int g_last_error = 0;
+// One value for the whole process, not per thread: callers read it right
+// after the failing call. Atomic, since any thread may set it.
+std::atomic<int> g_last_error(0);
 
 const char kVersion[] = "1.0.1.3";
 
@@ -62,14 +64,6 @@ void io_lib_release()
     spin_release();
 }
 
-int io_lib_reference_count()
-{
-    spin_acquire();
-    const int count = g_references;
-    spin_release();
-    return count;
-}
-
 void io_lock()
 {
     if (g_initialised)
@@ -80,6 +74,53 @@ void io_unlock()
 {
     if (g_initialised)
         LeaveCriticalSection(&g_lock);
+}
+
+void io_kill_set(unsigned char* flag)
+{
+    io_lock();
+    *flag = 1;
+    io_unlock();
+}
+
+bool io_kill_test(const unsigned char* flag)
+{
+    io_lock();
+    const bool killed = *flag != 0;
+    io_unlock();
+    return killed;
+}
+
+int io_time_limit(int count, int per_byte, int constant)
+{
+    const long long total = static_cast<long long>(count) * per_byte + constant;
+    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX));
+}
+
+int io_copy_port_uri(bool configured, const char* uri, char* buffer, int size, int* length)
+{
+    if (length == nullptr)
+        return ZELT_IO_ERR_PARAM;
+    *length = 0;
+    if (buffer == nullptr || size < 1)
+        return ZELT_IO_ERR_PARAM;
+    memset(buffer, 0, static_cast<size_t>(size));
+    if (!configured)
+        return ZELT_IO_OK;
+    const size_t n = strlen(uri);
+    // A short buffer is refused rather than overrun.
+    if (n >= static_cast<size_t>(size))
+        return ZELT_IO_ERR_BUFFER;
+    memcpy(buffer, uri, n + 1);
+    *length = static_cast<int>(n);
+    return ZELT_IO_OK;
+}
+
+int io_parse_port_uri(const char* text, zelt_io_uri* uri, char (&canonical)[256])
+{
+    if (const int rc = zelt_io_uri_from_str(uri, text))
+        return rc;
+    return zelt_io_uri_to_str(uri, canonical, sizeof canonical);
 }
 
 extern "C" {
@@ -105,12 +146,12 @@ int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size)
 
 int ZELT_CALL zelt_get_last_error(void)
 {
-    return g_last_error;
+    return g_last_error.load();
 }
 
 int ZELT_CALL zelt_set_last_error(int value)
 {
-    g_last_error = value;
+    g_last_error.store(value);
     return value;
 }
 

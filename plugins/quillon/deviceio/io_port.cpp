@@ -198,6 +198,11 @@ int ZELT_CALL zelt_io_set_timeout(zelt_io_port* port, int read_interval, int rea
 {
     if (!valid(port))
         return ZELT_IO_ERR_HANDLE;
+    // A negative time-out has no meaning: it would reach the drivers' waits
+    // as "no limit" or as a huge unsigned time.
+    if (read_interval < 0 || read_multiplier < 0 || read_constant < 0 || write_multiplier < 0 ||
+        write_constant < 0 || connect < 0)
+        return ZELT_IO_ERR_PARAM;
     return port->driver->set_timeout(port->driver->context, read_interval, read_multiplier,
                                      read_constant, write_multiplier, write_constant, connect);
 }

@@ -1,7 +1,6 @@
 #include "plugins/quillon/deviceio/io_socket_port.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "plugins/quillon/deviceio/io_driver.h"
@@ -12,31 +11,20 @@ constexpr int kNoLimit = -1;
 
 io_socket_port& port_of(void* ctx) { return *static_cast<io_socket_port*>(ctx); }
 
-// n x per_byte + constant in milliseconds, kept within an int so that a long
-// buffer with a multiplier cannot wrap into a negative limit.
-int time_limit(int n, int per_byte, int constant) {
-    const long long total = static_cast<long long>(n) * per_byte + constant;
-    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX));
-}
-
-bool is_killed(const io_socket_port& port) {
-    io_lock();
-    const bool killed = port.kill;
-    io_unlock();
-    return killed;
-}
+bool is_killed(const io_socket_port& port) { return io_kill_test(&port.kill); }
 
 // ---- Windows Sockets at the edge -------------------------------------------
 
 // Waits until the socket is readable (or writable); wait_ms kNoLimit waits
-// without a limit. Returns 1 ready, 0 time-out, SOCKET_ERROR on failure.
+// without a limit. Returns 1 ready, 0 time-out, SOCKET_ERROR on failure. A
+// socket with an error or a closed connection counts as ready: the receive
+// or send that follows reports it. (WSAPoll costs less than select.)
 int wait_for(SOCKET s, bool for_write, int wait_ms) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval tv{wait_ms / 1000, (wait_ms % 1000) * 1000};
-    return select(0, for_write ? nullptr : &set, for_write ? &set : nullptr, nullptr,
-                  wait_ms == kNoLimit ? nullptr : &tv);
+    WSAPOLLFD entry{};
+    entry.fd = s;
+    entry.events = for_write ? POLLWRNORM : POLLRDNORM;
+    const int ready = WSAPoll(&entry, 1, wait_ms == kNoLimit ? -1 : wait_ms);
+    return ready > 0 ? 1 : ready;
 }
 
 // How often a waiting transfer looks whether it was killed.
@@ -77,8 +65,8 @@ int set_int_option(SOCKET s, int level, int name, int value) {
                : WSAGetLastError();
 }
 
-int set_blocking(SOCKET s, bool blocking) {
-    u_long non_blocking = blocking ? 0 : 1;
+int set_non_blocking(SOCKET s) {
+    u_long non_blocking = 1;
     return ioctlsocket(s, FIONBIO, &non_blocking) == 0 ? 0 : WSAGetLastError();
 }
 
@@ -110,9 +98,13 @@ int create_socket(io_socket_port& port) {
 // refused or otherwise failed connect gives its own socket error at once
 // (Windows reports a failed non-blocking connect in the exception set only,
 // so that set is watched beside the write set).
+//
+// The socket stays non-blocking afterwards: transfers try their send or
+// receive first and wait only when the socket would block, which saves a
+// call per operation; they keep the time-outs themselves.
 int timed_connect(io_socket_port& port, int timeout_ms) {
     SOCKET s = port.socket;
-    if (int e = set_blocking(s, false)) return e;
+    if (int e = set_non_blocking(s)) return e;
     int result = 0;
     if (connect(s, reinterpret_cast<const sockaddr*>(&port.address), port.address_length) != 0) {
         result = WSAGetLastError();
@@ -133,7 +125,6 @@ int timed_connect(io_socket_port& port, int timeout_ms) {
                 result = pending_socket_error(s);
         }
     }
-    if (int e = set_blocking(s, true); e != 0 && result == 0) result = e;
     return result;
 }
 
@@ -163,24 +154,24 @@ int reconnect(io_socket_port& port) {
 // Before a write: has the printer dropped the connection? 0 when the
 // connection looks sound, else the reason (the pending socket error, or -361
 // when the printer closed its side).
+// One poll without waiting looks at both: a sound connection with nothing
+// to read, the usual case, costs that call alone. Out-of-band data and
+// errors are what select reports in its exception set.
 int peer_check(io_socket_port& port) {
     SOCKET s = port.socket;
-    fd_set failed;
-    FD_ZERO(&failed);
-    FD_SET(s, &failed);
-    timeval now{0, 0};
-    const int error_pending = select(0, nullptr, nullptr, &failed, &now);
-    if (error_pending == SOCKET_ERROR) return WSAGetLastError();
-    if (error_pending > 0) {
+    WSAPOLLFD entry{};
+    entry.fd = s;
+    entry.events = POLLRDNORM | POLLRDBAND;
+    const int ready = WSAPoll(&entry, 1, 0);
+    if (ready == SOCKET_ERROR) return WSAGetLastError();
+    if (ready == 0) return 0;
+    if (entry.revents & (POLLERR | POLLRDBAND)) {
         const int error = pending_socket_error(s);
         return error == 0 && port.family->zero_error_is_broken ? ZELT_IO_ERR_HANDSHAKE : error;
     }
-    const int readable = wait_for(s, false, 0);
-    if (readable == SOCKET_ERROR) return WSAGetLastError();
-    if (readable > 0) {
-        char byte;
-        if (recv(s, &byte, 1, MSG_PEEK) <= 0) return ZELT_IO_ERR_HANDSHAKE;
-    }
+    // Readable: data the printer sent unasked, or its end of the connection.
+    char byte;
+    if (recv(s, &byte, 1, MSG_PEEK) <= 0) return ZELT_IO_ERR_HANDSHAKE;
     return 0;
 }
 
@@ -198,14 +189,7 @@ int check_transfer(const io_socket_port& port, const void* buffer, int offset, i
 
 int io_socket_port_get_uri(void* ctx, char* buffer, int size, int* length) {
     const io_socket_port& port = port_of(ctx);
-    if (buffer == nullptr || size <= 0 || length == nullptr) return ZELT_IO_ERR_PARAM;
-    std::memset(buffer, 0, size);
-    const int n = port.configured ? static_cast<int>(std::strlen(port.uri)) : 0;
-    // A buffer too small for the text is left empty rather than overrun.
-    if (n >= size) return ZELT_IO_ERR_BUFFER;
-    std::memcpy(buffer, port.uri, n);
-    *length = n;
-    return 0;
+    return io_copy_port_uri(port.configured, port.uri, buffer, size, length);
 }
 
 int io_socket_port_open(void* ctx) {
@@ -243,11 +227,7 @@ int io_socket_port_close(void* ctx) {
 
 int io_socket_port_kill(void* ctx) {
     io_socket_port& port = port_of(ctx);
-    if (port.socket != INVALID_SOCKET) {
-        io_lock();
-        port.kill = true;
-        io_unlock();
-    }
+    if (port.socket != INVALID_SOCKET) io_kill_set(&port.kill);
     return 0;
 }
 
@@ -280,14 +260,39 @@ int io_socket_port_read(void* ctx, void* buffer, int offset, int length, int* do
     // The first bytes may take the whole read time-out; after them each
     // further piece must follow within the interval time-out. A read time-out
     // of 0 waits without a limit.
-    const int first_wait = time_limit(length, port.timeouts.read_multiplier,
+    const int first_wait = io_time_limit(length, port.timeouts.read_multiplier,
                                       port.timeouts.read_constant);
     int wait = first_wait;
+    DWORD waited = 0;  // how long the wait before the current receive took
     int got = 0;
     int result = 0;
     while (!is_killed(port) && got < length) {
+        // What has arrived already is taken without waiting for it.
+        const int n = recv(port.socket, target + got, length - got, 0);
+        if (n > 0) {
+            got += n;
+            if (first_wait > 0 && waited > static_cast<DWORD>(first_wait)) {
+                result = ZELT_IO_ERR_READ_TIMEOUT;
+                break;
+            }
+            wait = port.timeouts.read_interval;
+            waited = 0;
+            continue;
+        }
+        if (n == 0) {
+            // The printer closed the connection: reconnect for the next
+            // operation and report the bytes read so far.
+            result = reconnect(port);
+            break;
+        }
+        const int error = WSAGetLastError();
+        if (error != WSAEWOULDBLOCK) {
+            result = error;
+            break;
+        }
         const DWORD before = GetTickCount();
         const int ready = wait_unless_killed(port, false, first_wait == 0 ? kNoLimit : wait);
+        waited = GetTickCount() - before;
         if (ready == kKilled) break;  // the bytes read so far, result 0
         if (ready == SOCKET_ERROR) {
             result = WSAGetLastError();
@@ -297,24 +302,6 @@ int io_socket_port_read(void* ctx, void* buffer, int offset, int length, int* do
             result = ZELT_IO_ERR_READ_TIMEOUT;
             break;
         }
-        const DWORD waited = GetTickCount() - before;
-        const int n = recv(port.socket, target + got, length - got, 0);
-        if (n == SOCKET_ERROR) {
-            result = WSAGetLastError();
-            break;
-        }
-        if (n == 0) {
-            // The printer closed the connection: reconnect for the next
-            // operation and report the bytes read so far.
-            result = reconnect(port);
-            break;
-        }
-        got += n;
-        if (first_wait > 0 && waited > static_cast<DWORD>(first_wait)) {
-            result = ZELT_IO_ERR_READ_TIMEOUT;
-            break;
-        }
-        wait = port.timeouts.read_interval;
     }
     *done = got;
     return result;
@@ -325,11 +312,12 @@ int io_socket_port_readexist(void* ctx, void* buffer, int offset, int length, in
     if (int e = check_transfer(port, buffer, offset, done)) return e;
     const int room = length - offset;
     if (room < 0) return ZELT_IO_ERR_PARAM;
-    const int ready = wait_for(port.socket, false, 0);
-    if (ready == SOCKET_ERROR) return WSAGetLastError();
-    if (ready == 0 || room == 0) return 0;
+    if (room == 0) return 0;
     const int n = recv(port.socket, static_cast<char*>(buffer) + offset, room, 0);
-    if (n == SOCKET_ERROR) return WSAGetLastError();
+    if (n == SOCKET_ERROR) {
+        const int error = WSAGetLastError();
+        return error == WSAEWOULDBLOCK ? 0 : error;  // nothing has arrived
+    }
     *done = n;
     return 0;
 }
@@ -346,30 +334,23 @@ int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, 
     const char* source = static_cast<const char*>(buffer) + offset;
     const io_socket_family& family = *port.family;
     const int deadline =
-        time_limit(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
+        io_time_limit(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
+    // A send that can place nothing for this long fails with WSAETIMEDOUT,
+    // as a blocking send under the SO_SNDTIMEO of the write constant would.
+    const int send_timeout = port.timeouts.write_constant;
     const DWORD start = GetTickCount();
     bool reconnected = false;
     int sent = 0;
     int result = 0;
     while (!is_killed(port) && sent < length) {
-        int wait = kNoLimit;
+        int left = kNoLimit;  // of the deadline
         if (deadline > 0) {
             const DWORD elapsed = GetTickCount() - start;
             if (elapsed >= static_cast<DWORD>(deadline)) {
                 result = ZELT_IO_ERR_WRITE_TIMEOUT;
                 break;
             }
-            wait = deadline - static_cast<int>(elapsed);
-        }
-        const int ready = wait_unless_killed(port, true, wait);
-        if (ready == kKilled) break;  // the bytes sent so far, result 0
-        if (ready == SOCKET_ERROR) {
-            result = WSAGetLastError();
-            break;
-        }
-        if (ready == 0) {
-            result = ZELT_IO_ERR_WRITE_TIMEOUT;
-            break;
+            left = deadline - static_cast<int>(elapsed);
         }
         const int n = send(port.socket, source + sent, std::min(family.chunk_size, length - sent), 0);
         if (n > 0) {
@@ -377,9 +358,24 @@ int io_socket_port_write(void* ctx, const void* buffer, int offset, int length, 
             continue;
         }
         int error = n == 0 ? 0 : WSAGetLastError();
-        if (n == 0) {
-            if (!family.empty_send_is_reset) continue;
-            error = WSAECONNRESET;
+        if (n == 0) error = family.empty_send_is_reset ? WSAECONNRESET : WSAEWOULDBLOCK;
+        if (error == WSAEWOULDBLOCK) {
+            // The socket buffers are full: wait for room, within the deadline
+            // and the send time-out.
+            int wait = left;
+            if (send_timeout > 0 && (wait == kNoLimit || send_timeout < wait)) wait = send_timeout;
+            const int ready = wait_unless_killed(port, true, wait);
+            if (ready == kKilled) break;  // the bytes sent so far, result 0
+            if (ready == SOCKET_ERROR) {
+                result = WSAGetLastError();
+                break;
+            }
+            if (ready > 0) continue;
+            if (wait == left) {
+                result = ZELT_IO_ERR_WRITE_TIMEOUT;
+                break;
+            }
+            error = WSAETIMEDOUT;
         }
         if (error == WSAETIMEDOUT && !family.send_timeout_ends_write) continue;
         if (error == WSAECONNRESET && !reconnected) {

@@ -1,7 +1,9 @@
 // The socket side shared by the TCP and Bluetooth drivers.
 //
-// A port holds one stream socket, used in blocking mode, with select-based
-// time-outs: a connect with its own time-out and one retry, a silent
+// A port holds one stream socket, non-blocking once connected, with
+// select-based time-outs: each transfer first tries its send or receive and
+// waits only when the socket would block. A connect with its own time-out
+// and one retry, a silent
 // reconnect when the printer dropped the connection, reads that wait the
 // read time-out for the first bytes and the interval time-out for each later
 // piece, and writes sent in chunks under one deadline. A kill from another
@@ -34,8 +36,10 @@ struct io_socket_family {
     // Peer check: a pending socket error whose SO_ERROR reads 0 still counts
     // as a broken connection (TCP) or as none (Bluetooth).
     bool zero_error_is_broken;
-    // A send that fails with WSAETIMEDOUT ends the write (Bluetooth) or the
-    // write goes on within its deadline (TCP).
+    // A send that fails with WSAETIMEDOUT, or finds no room in the socket
+    // buffers for the whole write constant (what a blocking send under that
+    // SO_SNDTIMEO reports so), ends the write (Bluetooth) or the write goes on
+    // within its deadline (TCP).
     bool send_timeout_ends_write;
     // A send that sent nothing counts as a reset connection (Bluetooth) or
     // the write simply tries again (TCP).
@@ -46,7 +50,7 @@ struct io_socket_port {
     bool configured;
     char uri[256];    // canonical URI text, returned by get_uri
     bool open;
-    bool kill;        // set by kill, never cleared
+    unsigned char kill;  // set by kill, never cleared; io_kill_set / io_kill_test
     zelt_io_timeouts timeouts;
     SOCKET socket;    // INVALID_SOCKET when there is none
     sockaddr_storage address;

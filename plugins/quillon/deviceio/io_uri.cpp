@@ -35,19 +35,37 @@ void write_canonical(TextWriter& out, const char* bus, const char* device,
                      const char* const* names, const char* const* values, int count)
 {
     out.put(kScheme);
-    out.put(bus != nullptr ? bus : "");
+    out.put(bus);
     out.put("/");
     out.put(device != nullptr ? device : "DEVICE");
     bool first = true;
-    for (int i = 0; i < count && names != nullptr && values != nullptr; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (values[i] == nullptr)
             continue;
         out.put(first ? "?" : "+");
-        out.put(names[i] != nullptr ? names[i] : "");
+        out.put(names[i]);
         out.put("=");
         out.put(values[i]);
         first = false;
     }
+}
+
+// Parts that would make text no parser reads back ("zelt:/dev/bus//X",
+// "?=1.2.3.4"): a missing bus, missing option arrays, a value without a name.
+bool parts_are_complete(const char* bus, const char* const* names, const char* const* values,
+                        int count)
+{
+    if (bus == nullptr || count < 0)
+        return false;
+    if (count == 0)
+        return true;
+    if (names == nullptr || values == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (values[i] != nullptr && names[i] == nullptr)
+            return false;
+    }
+    return true;
 }
 
 // Parses the options after "?"; the record's text is split in place.
@@ -128,6 +146,8 @@ int ZELT_CALL zelt_io_uri_get_str(char* buffer, int size, const char* bus, const
 {
     if (buffer == nullptr || size < 1)
         return ZELT_IO_ERR_BUFFER;
+    if (!parts_are_complete(bus, names, values, count))
+        return ZELT_IO_ERR_PARAM;
     TextWriter measure(nullptr);
     write_canonical(measure, bus, device, names, values, count);
     if (measure.used() + 1 > static_cast<size_t>(size))

@@ -59,11 +59,10 @@ int net_set_uri(void* context, const char* text) {
     net_context& ctx = static_cast<net_context&>(*static_cast<io_socket_port*>(context));
     if (text == nullptr) return ZELT_IO_ERR_INVALID_SETTING;
     zelt_io_uri uri;
-    if (int e = zelt_io_uri_from_str(&uri, text)) return e;
+    char canonical[256];
+    if (int e = io_parse_port_uri(text, &uri, canonical)) return e;
     const char* ip = zelt_io_uri_get_option(&uri, "ip");
     if (ip == nullptr || !is_ipv4_text(ip)) return ZELT_IO_ERR_INVALID_SETTING;
-    char canonical[256];
-    if (int e = zelt_io_uri_to_str(&uri, canonical, sizeof canonical)) return e;
     try {
         ctx.ip = ip;
     } catch (const std::bad_alloc&) {

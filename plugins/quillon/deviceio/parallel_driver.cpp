@@ -12,9 +12,8 @@ parallel_context* as_parallel(void* ctx) {
 int parallel_set_uri(void* ctx, const char* text) {
     parallel_context* c = as_parallel(ctx);
     zelt_io_uri uri;
-    if (const int rc = zelt_io_uri_from_str(&uri, text)) return rc;
     char canonical[sizeof c->stream.uri];
-    if (const int rc = zelt_io_uri_to_str(&uri, canonical, sizeof canonical)) return rc;
+    if (const int rc = io_parse_port_uri(text, &uri, canonical)) return rc;
 
     // The device name goes to CreateFileA as it is (LPT1 names the port).
     std::snprintf(c->stream.path, sizeof c->stream.path, "%s", uri.device);

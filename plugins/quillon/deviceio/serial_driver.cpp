@@ -110,7 +110,8 @@ int configure(serial_context* c) {
 int serial_set_uri(void* ctx, const char* text) {
     serial_context* c = as_serial(ctx);
     zelt_io_uri uri;
-    if (const int rc = zelt_io_uri_from_str(&uri, text)) return rc;
+    char canonical[sizeof c->stream.uri];
+    if (const int rc = io_parse_port_uri(text, &uri, canonical)) return rc;
 
     int baud = 0, parity = 0, byte_size = 0, stop_bits = 0, flow = 0;
     if (!look_up(kBaudRates, zelt_io_uri_get_option(&uri, "baudrate"), &baud)) return ZELT_IO_ERR_BAUDRATE;
@@ -118,9 +119,6 @@ int serial_set_uri(void* ctx, const char* text) {
     if (!parse_byte_size(zelt_io_uri_get_option(&uri, "bytesize"), &byte_size)) return ZELT_IO_ERR_BYTESIZE;
     if (!look_up(kStopBits, zelt_io_uri_get_option(&uri, "stopbits"), &stop_bits)) return ZELT_IO_ERR_STOPBITS;
     if (!look_up(kFlowControls, zelt_io_uri_get_option(&uri, "flowcontrol"), &flow)) return ZELT_IO_ERR_FLOWCONTROL;
-
-    char canonical[sizeof c->stream.uri];
-    if (const int rc = zelt_io_uri_to_str(&uri, canonical, sizeof canonical)) return rc;
 
     c->baud_rate = baud;
     c->parity = static_cast<unsigned char>(parity);

@@ -141,7 +141,8 @@ ZELT_API int ZELT_CALL zelt_init(void);
 ZELT_API int ZELT_CALL zelt_deinit(void);
 /* "1.0.1.3"; -1 when size is below 8. */
 ZELT_API int ZELT_CALL zelt_get_io_version(char* buffer, unsigned size);
-/* One value for the whole process, not per thread; set returns value. */
+/* One value for the whole process, not per thread, that any thread may read
+ * and set at any time; set returns value. */
 ZELT_API int ZELT_CALL zelt_get_last_error(void);
 ZELT_API int ZELT_CALL zelt_set_last_error(int value);
 
@@ -156,7 +157,19 @@ ZELT_API int ZELT_CALL zelt_io_port_destroy(zelt_io_port* port);
 
 /* Port operations: -6 for a null or invalid handle, else the driver's result.
  * write, read and readexist move bytes at buffer + offset and set *done,
- * which is required (-1 without it); control clears *returned when given. */
+ * which is required (-1 without it); control clears *returned when given.
+ *   write:     length bytes from buffer + offset.
+ *   read:      length bytes to buffer + offset: all of them or a time-out.
+ *   readexist: what has arrived within a short wait; its room is
+ *              length - offset bytes at buffer + offset (length is the end
+ *              of the room in buffer, not a count).
+ *   kill:      ends a read or write running on another thread, and every
+ *              later one, at once with result 0 and the bytes moved so far.
+ *              The kill lasts until the port is destroyed: a close and a
+ *              new open do not lift it.
+ *   set_timeout: six values in zelt_io_timeouts order; -1 when any is
+ *              negative (nothing changes then). 0 keeps each driver's
+ *              meaning (for a read constant of a TCP port: no limit). */
 ZELT_API int ZELT_CALL zelt_io_set_uri(zelt_io_port* port, const char* uri);
 ZELT_API int ZELT_CALL zelt_io_get_uri(zelt_io_port* port, char* buffer, int size, int* length);
 ZELT_API int ZELT_CALL zelt_io_open(zelt_io_port* port);
@@ -186,7 +199,11 @@ ZELT_API int ZELT_CALL zelt_format_error_wchar(int code, int language, wchar_t* 
 ZELT_API int ZELT_CALL zelt_io_format_error(int code, char* buffer, int offset, int size);
 
 /* URIs. from_str: 0, -1 (syntax) or -301 (over 255 characters); to_str and
- * get_str: 0 or -2 (buffer too small, nothing written); get_option: the
+ * get_str: 0 or -2 (buffer too small, nothing written), -1 (nothing
+ * written) without a bus, for a negative count, for null names or values
+ * arrays with a count above 0 and for a null name beside a value (a pair
+ * whose value is null is skipped; a null device is written "DEVICE");
+ * get_option: the
  * named option's value, null when there is none; add_value: appends
  * "?name=value", or "+name=value" when the text has options already; -2 with
  * the text unchanged when that does not fit in size bytes. */
@@ -200,7 +217,8 @@ ZELT_API int ZELT_CALL zelt_io_uri_add_value_str(char* text, int size, const cha
 ZELT_API int ZELT_CALL zelt_io_uri_add_value_int(char* text, int size, const char* name, int value);
 
 /* USB printers of the supported vendor and product ids (the built-in list
- * only). list_usb sets *length to 0, then by mode:
+ * only). list_usb sets *length to 0 first (when length is given), refuses a
+ * null buffer or length and a size below 1 with -1, then by mode:
  *   0: the printers' locations separated by "|"; one that does not fit in
  *      size bytes is skipped and makes the result -2 until a later one fits;
  *      *length counts each appended location with its "|".

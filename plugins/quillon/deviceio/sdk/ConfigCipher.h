@@ -5,11 +5,8 @@
 
 #include <cstddef>
 
-// The stored byte b reads as kConfigSubstitution[b]. A permutation, so every
-// plain byte has exactly one stored form.
-extern const unsigned char kConfigSubstitution[256];
-
-// Turns stored bytes into plain text, in place.
+// Turns stored bytes into plain text, in place. The substitution is a fixed
+// permutation, so every plain byte has exactly one stored form.
 void config_unscramble(unsigned char* data, std::size_t length);
 
 // Turns plain text into its stored form, in place (the inverse of the above).

@@ -119,6 +119,8 @@ ModelEntry* model_find_by_name(const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
+    // Another thread may be building or freeing the table.
+    LibraryLock lock;
     for (int i = 0; i < g_table.count; ++i) {
         if (std::strcmp(g_table.entries[i].model, name) == 0) {
             return &g_table.entries[i];
@@ -128,6 +130,7 @@ ModelEntry* model_find_by_name(const char* name) {
 }
 
 ModelEntry* model_find_by_id(int id) {
+    LibraryLock lock;
     for (int i = 0; i < g_table.count; ++i) {
         if (g_table.entries[i].id == id) {
             return &g_table.entries[i];

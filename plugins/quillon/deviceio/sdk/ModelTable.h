@@ -40,7 +40,9 @@ int model_table_load();
 // Drops a reference; the last one frees the table. Always 0.
 int model_table_release();
 
-// The first entry whose model name equals name exactly, else null.
+// The first entry whose model name equals name exactly, else null. Both
+// look-ups search under the library lock; the entry stays valid while the
+// caller holds a table reference.
 ModelEntry* model_find_by_name(const char* name);
 
 // The first entry with that id, else null.

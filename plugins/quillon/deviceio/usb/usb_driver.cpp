@@ -21,9 +21,8 @@ void copy_text(char (&to)[256], const char* from) {
 int usb_set_uri(void* ctx, const char* text) {
     usb_context* c = as_usb(ctx);
     zelt_io_uri uri;
-    if (const int rc = zelt_io_uri_from_str(&uri, text)) return rc;
     char canonical[sizeof c->stream.uri];
-    if (const int rc = zelt_io_uri_to_str(&uri, canonical, sizeof canonical)) return rc;
+    if (const int rc = io_parse_port_uri(text, &uri, canonical)) return rc;
 
     // Every part of a parsed URI is shorter than 256 characters.
     c->any = 1;

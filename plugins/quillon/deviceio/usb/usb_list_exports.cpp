@@ -66,8 +66,9 @@ int write_port_location(const std::vector<UsbPrinterIdentity>& listed, char* buf
 }  // namespace
 
 extern "C" int ZELT_CALL zelt_io_list_usb(char* buffer, int size, int* length, int mode) {
-    if (!buffer || !length || size < 1) return ZELT_IO_ERR_PARAM;
+    if (!length) return ZELT_IO_ERR_PARAM;
     *length = 0;
+    if (!buffer || size < 1) return ZELT_IO_ERR_PARAM;
     std::string port;
     if (mode == port_to_location) {
         port.assign(buffer, strnlen(buffer, static_cast<std::size_t>(size)));

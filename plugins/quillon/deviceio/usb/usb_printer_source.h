@@ -36,9 +36,10 @@ UsbEnumeration usb_enumerate_printers();
 // The SetupAPI / configuration-manager enumeration itself.
 UsbEnumeration usb_enumerate_setupapi();
 
-// Replaces the enumeration (tests present printers that the machine does not
-// have); an empty function restores the system's. Not thread-safe: set it
-// while no port is searching.
+// The one seam of the USB search: replaces the enumeration that every search,
+// location list and printer list uses (tests present printers the machine
+// does not have); an empty function restores the system's. Safe from any
+// thread: a search that already runs finishes with the enumeration it took.
 void usb_set_printer_source(std::function<UsbEnumeration()> source);
 
 // The part of an instance id after its last "\", or " " when it has none:

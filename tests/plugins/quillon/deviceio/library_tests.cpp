@@ -1,7 +1,7 @@
 // Library references, the library lock, the last-error value and the
 // version text.
 #include "plugins/quillon/deviceio/io_driver.h"
-#include "plugins/quillon/deviceio/io_library.h"
+#include "library_lock_probe.h"
 #include "zelt_io.h"
 
 #include <gtest/gtest.h>
@@ -14,47 +14,44 @@
 
 namespace {
 
-TEST(Library, InitAndDeinitCountReferences)
+// Each test runs in a process of its own: it starts without references.
+TEST(Library, InitAndDeinitTakeAndDropReferences)
 {
-    const int before = io_lib_reference_count();
+    ASSERT_FALSE(library_lock_is_live());
     EXPECT_EQ(1, zelt_init());
     EXPECT_EQ(1, zelt_init());
-    EXPECT_EQ(before + 2, io_lib_reference_count());
     EXPECT_EQ(1, zelt_deinit());
+    EXPECT_TRUE(library_lock_is_live());  // one reference left
     EXPECT_EQ(1, zelt_deinit());
-    EXPECT_EQ(before, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());
 }
 
-TEST(Library, EachPortHoldsOneReference)
+TEST(Library, EachPortHoldsAReference)
 {
-    const int before = io_lib_reference_count();
     zelt_io_port* a = nullptr;
     zelt_io_port* b = nullptr;
     ASSERT_EQ(0, zelt_io_port_creator(&a, "BUF"));
     ASSERT_EQ(0, zelt_io_port_creator(&b, "BUF"));
-    EXPECT_EQ(before + 2, io_lib_reference_count());
     EXPECT_EQ(0, zelt_io_port_destroy(a));
-    EXPECT_EQ(before + 1, io_lib_reference_count());
+    EXPECT_TRUE(library_lock_is_live());
     EXPECT_EQ(0, zelt_io_port_destroy(b));
-    EXPECT_EQ(before, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());
 }
 
-TEST(Library, UnbalancedDeinitLeavesTheCountNegative)
+TEST(Library, UnbalancedDeinitChangesNothingElse)
 {
-    const int before = io_lib_reference_count();
     EXPECT_EQ(1, zelt_deinit());
     EXPECT_EQ(1, zelt_deinit());
-    EXPECT_EQ(before - 2, io_lib_reference_count());
     // The library still works: the lock can be taken and ports made.
     io_lock();
     io_unlock();
     zelt_io_port* port = nullptr;
     ASSERT_EQ(0, zelt_io_port_creator(&port, "BUF"));
-    EXPECT_EQ(before - 1, io_lib_reference_count());
+    int done = -1;
+    EXPECT_EQ(0, zelt_io_write(port, "x", 0, 1, &done));
     EXPECT_EQ(0, zelt_io_port_destroy(port));
     EXPECT_EQ(1, zelt_init());
     EXPECT_EQ(1, zelt_init());
-    EXPECT_EQ(before, io_lib_reference_count());
 }
 
 TEST(Library, LockExcludesOtherThreadsWhileInitialised)
@@ -82,7 +79,6 @@ TEST(Library, LockExcludesOtherThreadsWhileInitialised)
 
 TEST(Library, ConcurrentInitAndDeinitKeepTheCount)
 {
-    const int before = io_lib_reference_count();
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([] {
@@ -96,7 +92,7 @@ TEST(Library, ConcurrentInitAndDeinitKeepTheCount)
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(before, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());  // every reference was given back
 }
 
 TEST(Library, LastErrorIsOneValueForTheProcess)

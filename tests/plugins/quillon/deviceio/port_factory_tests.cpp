@@ -2,7 +2,7 @@
 // library reference each port holds.
 #include "plugins/quillon/deviceio/io_driver.h"
 #include "plugins/quillon/deviceio/io_driver_table.h"
-#include "plugins/quillon/deviceio/io_library.h"
+#include "library_lock_probe.h"
 #include "zelt_io.h"
 
 #include <gtest/gtest.h>
@@ -44,24 +44,22 @@ const FactoryCase kRefused[] = {
 
 TEST(PortFactory, RefusesUnsupportedAndInvalidTextsWithoutTouchingOut)
 {
-    const int references = io_lib_reference_count();
     for (const FactoryCase& c : kRefused) {
         zelt_io_port* const sentinel = reinterpret_cast<zelt_io_port*>(0x1234);
         zelt_io_port* port = sentinel;
         EXPECT_EQ(c.result, zelt_io_port_creator(&port, c.text)) << c.text;
         EXPECT_EQ(sentinel, port) << c.text;
-        EXPECT_EQ(references, io_lib_reference_count()) << "reference kept after " << c.text;
     }
+    EXPECT_FALSE(library_lock_is_live()) << "a refused text kept its reference";
 }
 
 TEST(PortFactory, RefusesNullArguments)
 {
-    const int references = io_lib_reference_count();
     zelt_io_port* port = nullptr;
     EXPECT_EQ(ZELT_IO_ERR_INVALID_SETTING, zelt_io_port_creator(&port, nullptr));
     EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_port_creator(nullptr, "BUF"));
     EXPECT_EQ(nullptr, port);
-    EXPECT_EQ(references, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());
 }
 
 // Every bus name reaches its port type, and every type but FILE has a driver.
@@ -92,17 +90,15 @@ const BusCase kBuses[] = {
 
 TEST(PortFactory, PicksThePortTypeByBusName)
 {
-    const int references = io_lib_reference_count();
     for (const BusCase& c : kBuses) {
         zelt_io_port* port = nullptr;
         ASSERT_EQ(ZELT_IO_OK, zelt_io_port_creator(&port, c.text)) << c.text;
         ASSERT_NE(nullptr, port);
         EXPECT_EQ(60, port->magic);
         EXPECT_EQ(c.type, port->type) << c.text;
-        EXPECT_EQ(references + 1, io_lib_reference_count()) << c.text;
         EXPECT_EQ(ZELT_IO_OK, zelt_io_port_destroy(port));
-        EXPECT_EQ(references, io_lib_reference_count()) << c.text;
     }
+    EXPECT_FALSE(library_lock_is_live()) << "a destroyed port kept its reference";
 }
 
 TEST(PortFactory, SerialPortsFromUriAndLegacyStringAreEqual)
@@ -205,10 +201,9 @@ TEST(PortOperations, RejectPortMadeByCreator2Alone)
     EXPECT_NE(60, port->magic);
     EXPECT_EQ(ZELT_IO_PORT_BUFFER, port->type);
     EXPECT_EQ(&zelt_io_write, port->write);
-    const int references = io_lib_reference_count();
     for (int result : call_every_operation(port))
         EXPECT_EQ(ZELT_IO_ERR_HANDLE, result);
-    EXPECT_EQ(references, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());
     // Nothing can destroy it through the exports; release it by hand.
     io_driver_of_type(ZELT_IO_PORT_BUFFER)->free(port->driver);
     free(port);

@@ -1,5 +1,5 @@
-// Every kind of port refuses missing output pointers with -1 instead of
-// writing through them.
+// Every kind of port refuses missing output pointers and impossible
+// arguments with -1 instead of writing through them or acting on them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +32,27 @@ TEST_P(PortNullArguments, GetTimeoutWithoutOutputIsRefused) {
     zelt_io_timeouts t{};
     EXPECT_EQ(0, zelt_io_get_timeout(port_, &t));
     EXPECT_GT(t.read_constant, 0);
+}
+
+// Each of the six time-outs in turn negative: refused, nothing changed. 0
+// stays a valid value (no limit or no wait, as each driver defines it).
+TEST_P(PortNullArguments, SetTimeoutRefusesNegativeValues) {
+    ASSERT_EQ(0, zelt_io_set_timeout(port_, 11, 12, 13, 14, 15, 16));
+    for (int which = 0; which < 6; ++which) {
+        int v[6] = {1, 2, 3, 4, 5, 6};
+        v[which] = -1;
+        EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_set_timeout(port_, v[0], v[1], v[2], v[3], v[4], v[5]))
+            << "value " << which;
+    }
+    EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_set_timeout(port_, 10, 0, -2000, 0, 2000, 2000));
+    zelt_io_timeouts t{};
+    ASSERT_EQ(0, zelt_io_get_timeout(port_, &t));
+    EXPECT_EQ(11, t.read_interval);
+    EXPECT_EQ(13, t.read_constant);
+    EXPECT_EQ(16, t.connect);
+    EXPECT_EQ(0, zelt_io_set_timeout(port_, 0, 0, 0, 0, 0, 0));
+    ASSERT_EQ(0, zelt_io_get_timeout(port_, &t));
+    EXPECT_EQ(0, t.read_constant);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PortNullArguments,

@@ -134,9 +134,21 @@ TEST(UriToStr, MissingDeviceIsWrittenDEVICE)
 {
     zelt_io_uri uri;
     zelt_io_uri_clear(&uri);
+    char bus[] = "USB";
+    uri.bus = bus;
     char buffer[64];
     ASSERT_EQ(0, zelt_io_uri_to_str(&uri, buffer, sizeof buffer));
-    EXPECT_STREQ("zelt:/dev/bus//DEVICE", buffer);
+    EXPECT_STREQ("zelt:/dev/bus/USB/DEVICE", buffer);
+}
+
+// A cleared record has no bus: there is no URI to write.
+TEST(UriToStr, RefusesARecordWithoutBus)
+{
+    zelt_io_uri uri;
+    zelt_io_uri_clear(&uri);
+    char buffer[64] = "untouched";
+    EXPECT_EQ(ZELT_IO_ERR_PARAM, zelt_io_uri_to_str(&uri, buffer, sizeof buffer));
+    EXPECT_STREQ("untouched", buffer);
 }
 
 TEST(UriToStr, RefusesTooSmallBufferWithoutWritingPastIt)
@@ -164,6 +176,43 @@ TEST(UriGetStr, SkipsNullValuesAndWritesDEVICEForNullDevice)
     ASSERT_EQ(0, zelt_io_uri_get_str(buffer, sizeof buffer, "LPT", "LPT1", names, values, 0));
     EXPECT_STREQ("zelt:/dev/bus/LPT/LPT1", buffer);
     EXPECT_EQ(ZELT_IO_ERR_BUFFER, zelt_io_uri_get_str(buffer, 10, "LPT", "LPT1", names, values, 0));
+}
+
+// Parts that cannot make a URI are refused with nothing written, rather
+// than giving text such as "zelt:/dev/bus//DEVICE" or "...?=1.2.3.4".
+TEST(UriGetStr, RefusesIncompleteParts)
+{
+    const char* names[] = {"ip", "port"};
+    const char* values[] = {"1.2.3.4", "9100"};
+    const char* unnamed[] = {"ip", nullptr};
+    const char* no_value[] = {"1.2.3.4", nullptr};
+    struct Case {
+        const char* what;
+        const char* bus;
+        const char* const* names;
+        const char* const* values;
+        int count;
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"null bus", nullptr, names, values, 2, ZELT_IO_ERR_PARAM, "untouched"},
+        {"null bus, no options", nullptr, nullptr, nullptr, 0, ZELT_IO_ERR_PARAM, "untouched"},
+        {"null names", "NET", nullptr, values, 2, ZELT_IO_ERR_PARAM, "untouched"},
+        {"null values", "NET", names, nullptr, 2, ZELT_IO_ERR_PARAM, "untouched"},
+        {"null name beside a value", "NET", unnamed, values, 2, ZELT_IO_ERR_PARAM, "untouched"},
+        {"negative count", "NET", names, values, -1, ZELT_IO_ERR_PARAM, "untouched"},
+        {"null name beside a null value", "NET", unnamed, no_value, 2, 0,
+         "zelt:/dev/bus/NET/DEVICE?ip=1.2.3.4"},
+        {"null arrays without options", "NET", nullptr, nullptr, 0, 0, "zelt:/dev/bus/NET/DEVICE"},
+    };
+    for (const Case& c : cases) {
+        char buffer[64] = "untouched";
+        EXPECT_EQ(c.result, zelt_io_uri_get_str(buffer, sizeof buffer, c.bus, nullptr, c.names,
+                                                c.values, c.count))
+            << c.what;
+        EXPECT_STREQ(c.text, buffer) << c.what;
+    }
 }
 
 TEST(UriGetOption, FindsTheFirstExactName)

@@ -3,13 +3,14 @@
 // the printer never takes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "loopback_peer.h"
-#include "plugins/quillon/deviceio/io_library.h"
+#include "../library_lock_probe.h"
 #include "test_port.h"
 
 namespace {
@@ -37,18 +38,16 @@ TEST(NetPortConnection, OpensOnceClosesAndOpensAgain) {
 // reference.
 TEST(NetPortConnection, DestroyClosesAnOpenPort) {
     LoopbackPeer peer;
-    const int references = io_lib_reference_count();
     zelt_io_port* port = nullptr;
     ASSERT_EQ(0, zelt_io_port_creator(&port, peer.uri().c_str()));
     ASSERT_EQ(0, zelt_io_open(port));
     PeerConnection printer = peer.accept();
     ASSERT_TRUE(printer.valid());
     EXPECT_FALSE(printer.sees_end(200));  // connected, and it stays so
-    EXPECT_EQ(references + 1, io_lib_reference_count());
 
     EXPECT_EQ(0, zelt_io_port_destroy(port));
     EXPECT_TRUE(printer.sees_end(2000));
-    EXPECT_EQ(references, io_lib_reference_count());
+    EXPECT_FALSE(library_lock_is_live());
 }
 
 // A bound socket that does not listen keeps the port number taken, so the
@@ -123,6 +122,43 @@ TEST(NetPortConnection, UnansweredConnectTimesOutAfterTwoAttempts) {
     EXPECT_LT(elapsed, 5000u);
     int done = -1;
     EXPECT_EQ(ZELT_IO_ERR_NOT_OPEN, zelt_io_write(port.get(), "x", 0, 1, &done));
+}
+
+// The first attempt meets a full accept queue and times out; the queue is
+// emptied meanwhile, so the retry with a fresh socket connects and the open
+// succeeds after about one connect time-out.
+TEST(NetPortConnection, ConnectSucceedsOnItsRetry) {
+    LoopbackPeer peer(/*backlog=*/0);
+    const auto fillers = fill_accept_queue(peer);
+    ASSERT_FALSE(fillers.empty()) << "the listener's queue never filled";
+
+    TestPort port;
+    ASSERT_EQ(0, port.create(peer.uri()));
+    ASSERT_EQ(0, zelt_io_set_timeout(port.get(), 10, 0, 2000, 0, 2000, 700));
+    std::vector<PeerConnection> accepted;
+    std::atomic<bool> opening{true};
+    std::thread drain([&] {
+        Sleep(250);  // well into the first attempt
+        while (opening) {
+            PeerConnection c = peer.accept(20);
+            if (c.valid()) accepted.push_back(std::move(c));
+        }
+    });
+    const unsigned long start = now_ms();
+    const int result = zelt_io_open(port.get());
+    const unsigned long elapsed = now_ms() - start;
+    Sleep(200);  // the port's connection reaches the drain as well
+    opening = false;
+    drain.join();
+    ASSERT_EQ(0, result);
+    EXPECT_GE(elapsed, 650u);  // the first attempt ran out
+    EXPECT_LT(elapsed, 5000u);
+
+    int done = -1;
+    ASSERT_EQ(0, zelt_io_write(port.get(), "retry", 0, 5, &done));
+    bool delivered = false;
+    for (const PeerConnection& c : accepted) delivered = delivered || c.receive(5, 300) == "retry";
+    EXPECT_TRUE(delivered);
 }
 
 class NetPortReconnect : public ::testing::Test {

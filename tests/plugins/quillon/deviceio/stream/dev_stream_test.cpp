@@ -386,6 +386,50 @@ TEST_F(StreamOnPipe, WriteTimesOutWhenThePeerDoesNotRead) {
     EXPECT_LT(took, 5000u);
 }
 
+// A chunk the device takes only part of before the deadline: the request
+// is cancelled, and done counts exactly the bytes the device got, not the
+// chunk and not nothing.
+TEST_F(StreamOnPipe, WriteTimedOutPartWayCountsTheBytesTheDeviceGot) {
+    PipePeer peer(PipePeer::kBytes, 1024);
+    open_on(peer);
+    set_timeouts(10, 5, 2000, 0, 300);
+    const std::string data = pattern(3 * 4096);
+    EXPECT_EQ(ZELT_IO_ERR_WRITE_TIMEOUT,
+              dev_stream_write(&stream_, data.data(), 0, static_cast<int>(data.size()), &done_));
+    EXPECT_LT(done_, 4096);  // the first chunk did not complete
+    dev_stream_close(&stream_);
+    peer.start_reading();
+    std::string got;
+    for (const std::string& piece : peer.wait_reads()) got += piece;
+    EXPECT_EQ(static_cast<size_t>(done_), got.size());
+    EXPECT_TRUE(got == data.substr(0, got.size()));
+}
+
+// A read cancelled at its time-out leaves the device's later bytes for the
+// next read: the cancelled request does not swallow them, and what it had
+// already taken is counted.
+TEST_F(StreamOnPipe, CancelledReadKeepsTheBytesForTheNextRead) {
+    PipePeer peer;
+    open_on(peer);
+    set_timeouts(10, 0, 200);
+    EXPECT_EQ(ZELT_IO_ERR_READ_TIMEOUT, dev_stream_read(&stream_, buffer_, 0, 4, &done_));
+    EXPECT_EQ(0, done_);
+    EXPECT_EQ(0, dev_stream_readexist(&stream_, buffer_, 0, 4, &done_));  // cancelled after 100 ms
+    EXPECT_EQ(0, done_);
+    peer.send("late");
+    set_timeouts(10, 0, 2000);
+    EXPECT_EQ(0, dev_stream_read(&stream_, buffer_, 0, 4, &done_));
+    EXPECT_EQ(4, done_);
+    EXPECT_EQ("late", std::string(buffer_, 4));
+
+    // Part of a reply, then silence: the cancelled attempt's bytes count.
+    set_timeouts(10, 0, 300);
+    peer.send("ab");
+    EXPECT_EQ(ZELT_IO_ERR_READ_TIMEOUT, dev_stream_read(&stream_, buffer_, 0, 4, &done_));
+    EXPECT_EQ(2, done_);
+    EXPECT_EQ("ab", std::string(buffer_, 2));
+}
+
 // kill from another thread: the read gives up at its next attempt instead of
 // waiting for the rest, and reports success with what it has.
 TEST_F(StreamOnPipe, KillEndsARunningRead) {

@@ -129,9 +129,28 @@ TEST(UsbLocationList, PassesEnumerationFailuresOn) {
         EXPECT_EQ(zelt_io_list_usb(buffer, sizeof buffer, &length, 0), 13);
         EXPECT_STREQ(buffer, "Port_#0001.Hub_#0003|Port_#0002.Hub_#0003");
     }
-    EXPECT_EQ(zelt_io_list_usb(nullptr, 64, &length, 0), -1);
-    EXPECT_EQ(zelt_io_list_usb(buffer, 64, nullptr, 0), -1);
-    EXPECT_EQ(zelt_io_list_usb(buffer, 0, &length, 0), -1);
+}
+
+// Refused arguments still report an empty list: *length is 0 whenever it
+// can be written.
+TEST(UsbLocationList, RefusesBadArgumentsWithLengthZero) {
+    PresentPrinters present(mixed_printers());
+    char buffer[64];
+    struct Case {
+        char* buffer;
+        int size;
+        bool with_length;
+    };
+    const Case cases[] = {
+        {nullptr, 64, true}, {buffer, 0, true}, {buffer, -1, true}, {buffer, -100000, true},
+        {buffer, 64, false},
+    };
+    for (const Case& c : cases) {
+        int length = 77;
+        EXPECT_EQ(zelt_io_list_usb(c.buffer, c.size, c.with_length ? &length : nullptr, 0), -1)
+            << "size " << c.size;
+        EXPECT_EQ(length, c.with_length ? 0 : 77) << "size " << c.size;
+    }
 }
 
 TEST(UsbVidPid, GivesTheFirstBuiltInHardwareIdUpperCased) {
