@@ -3,7 +3,9 @@
 // reconnect.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/PrinterCommand.h"
@@ -132,6 +134,9 @@ TEST_F(PrinterConnection, EofReadKeepsWhatCameWithoutTheZeroByte)
 {
     device.setValue("two", "ab");
     ask("two");
+    // One poll takes what is there without waiting: let the answer arrive.
+    ASSERT_TRUE(device.waitForCommands(1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(0, printer.clearAndReadDataEOF(1));
     EXPECT_EQ("ab", printer.getReadBuffer());
 }

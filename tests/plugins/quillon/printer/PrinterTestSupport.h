@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,7 +25,16 @@ namespace testprinter = quillon::testprinter;
 class LibraryLog {
 public:
     LibraryLog() { Init(0); }
-    ~LibraryLog() { DeInit(); }
+    ~LibraryLog()
+    {
+        DeInit();
+        // GoogleTest reports failures on standard output, which went into
+        // the capture: show them (and the log around them) on stderr.
+        if (::testing::Test::HasFailure()) {
+            capture_.Restore();
+            std::fprintf(stderr, "%s\n", read().c_str());
+        }
+    }
     LibraryLog(const LibraryLog&) = delete;
     LibraryLog& operator=(const LibraryLog&) = delete;
 
