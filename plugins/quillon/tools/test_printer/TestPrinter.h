@@ -1,0 +1,200 @@
+// The project's own test printer: an independent peer that plays the printer
+// side of the exchanges the library relies on, over loopback TCP, a named
+// pipe standing in for a USB device path, a serial line, and UDP discovery.
+//
+// It speaks bytes only and shares no code with the library. Tests of the
+// library run it in-process; the test-printer program runs it as a separate
+// process.
+//
+//   quillon::testprinter::Config config;
+//   config.tcpPort = 0;                                // ephemeral
+//   quillon::testprinter::TestPrinter printer(config);
+//   if (!printer.start()) ...                           // printer.lastError()
+//   ... connect to 127.0.0.1:printer.tcpPort() ...
+//   printer.waitForPrintData(4, 5000);
+//   EXPECT_EQ(printer.printData(), "abcd");
+//   printer.stop();                                     // also done by the destructor
+//
+// Every member may be called from any thread once start() has returned.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillon::testprinter {
+
+// How the printer answers: applies to each reply it sends.
+struct ReplyStyle {
+    int delayMs = 0;         // pause before the first byte of a reply
+    size_t chunkSize = 0;    // 0: the reply in one write; else pieces of this size
+    int chunkGapMs = 0;      // pause between two pieces
+    bool silent = false;     // never answer
+};
+
+// What the printer does with its connections.
+struct Behaviour {
+    ReplyStyle reply;
+    // Overrides of the reply style for the getval answer of single keys.
+    std::map<std::string, ReplyStyle> keyReplies;
+    // Close each connection once it has received this many bytes (bytes
+    // beyond it are not taken); negative: never.
+    long long dropAfterBytes = -1;
+    // Stop reading each connection for readPauseMs once it has received this
+    // many bytes (0: from the start); negative: never. The sender's writes then
+    // stall once the transport's buffers are full.
+    long long readPauseAfterBytes = -1;
+    int readPauseMs = 0;
+};
+
+// The eight lines of a discovery answer, in the order they are sent.
+struct DiscoveryAnswer {
+    std::string ip;  // empty: the printer's own address
+    std::string status = "ready";
+    std::string extra;
+    std::string sn = "TP000001";
+    std::string mac = "00:1A:2B:3C:4D:5E";
+    std::string name = "TestPrinter";
+    std::string fw = "V1.2.30";
+    std::string dpi = "203";
+};
+
+struct Config {
+    // The loopback address every transport of this instance uses (127.0.0.x).
+    std::string address = "127.0.0.1";
+
+    // TCP: 0 picks a free port (see tcpPort()); negative: no TCP server.
+    int tcpPort = 0;
+    // Receive buffer of accepted connections in bytes; 0: the system's.
+    // A small one makes a sender's writes stall soon while reading pauses.
+    int tcpReceiveBuffer = 0;
+
+    // Named pipe: the name after \\.\pipe\ ; empty: none.
+    std::string pipeName;
+    // Serial line: a COM port name such as "COM21"; empty: none.
+    std::string comPort;
+
+    // Discovery responders (receipt printers answer on 3289, label printers
+    // on 6000). A port above 0 binds every local address with address reuse so
+    // that several instances hear one broadcast; 0 binds this instance's
+    // address on a free port (unicast only, see posPort()/labelPort()).
+    bool udpPos = false;
+    int posPort = 3289;
+    bool udpLabel = false;
+    int labelPort = 6000;
+    DiscoveryAnswer discovery;
+    // When not empty, these datagrams are sent in place of the discovery
+    // answer (for hostile-input tests: cut, long, binary, several datagrams).
+    std::vector<std::string> rawDiscoveryReplies;
+
+    // Values answered to getval, byte for byte. Keys that are absent are
+    // answered with silence. The defaults: see defaultValues().
+    std::map<std::string, std::string> values = defaultValues();
+
+    // Network settings answer to the bytes 12 43 45 52; empty: built from the
+    // fields below with settingsReply().
+    std::string settingsReplyBytes;
+    std::string mask = "255.255.255.0";
+    std::string gateway = "127.0.0.254";
+    bool dhcp = false;
+
+    Behaviour behaviour;
+
+    // "printer_version" (8 bytes, "V1.2.30" and a zero byte), "use_capacity",
+    // "remain_capacity" (decimal texts) and "printer_message".
+    static std::map<std::string, std::string> defaultValues();
+};
+
+// The network settings answer: 24 bytes; the address in bytes 0..3, the mask
+// in 8..11, the gateway in 12..15, the DHCP flag (1 on, 0 off) in byte 22.
+std::string settingsReply(const std::string& ip, const std::string& mask, const std::string& gateway, bool dhcp);
+
+// One command line the printer received.
+struct CommandRecord {
+    int connection = 0;    // index into connections()
+    std::string verb;      // "getval", "setval", "do" or another word
+    std::string key;       // getval and setval
+    std::string value;     // setval
+    std::string args;      // do: everything between "do " and CR LF
+    std::string line;      // the whole line as received, CR LF included
+};
+
+// One connection of a stream transport.
+struct ConnectionRecord {
+    std::string transport;  // "tcp", "pipe" or "com"
+    std::string peer;       // the remote address and port for TCP
+    std::string received;   // every byte, in order of arrival
+    std::string printData;  // the bytes that were no exchange of the printer
+    bool open = true;       // false once the connection has ended
+};
+
+// One datagram a discovery responder received.
+struct DatagramRecord {
+    std::string responder;  // "pos" or "label"
+    std::string from;       // sender address and port
+    std::string bytes;
+    bool answered = false;
+};
+
+class PrinterCore;
+
+class TestPrinter {
+public:
+    explicit TestPrinter(Config config = Config());
+    ~TestPrinter();
+    TestPrinter(const TestPrinter&) = delete;
+    TestPrinter& operator=(const TestPrinter&) = delete;
+
+    // Opens every configured transport and starts serving. False when one of
+    // them cannot be opened (see lastError()); then nothing runs.
+    bool start();
+    // Closes every transport and connection; waits for the printer's threads.
+    void stop();
+    std::string lastError() const;
+
+    // The actual ports once started (0 when the transport is off).
+    int tcpPort() const;
+    int posPort() const;
+    int labelPort() const;
+    // \\.\pipe\<name>, or empty.
+    std::string pipePath() const;
+
+    // Run-time settings.
+    void setValue(const std::string& key, const std::string& value);
+    void removeValue(const std::string& key);
+    std::string value(const std::string& key) const;  // empty when absent
+    void setBehaviour(const Behaviour& behaviour);
+    Behaviour behaviour() const;
+    void setSettingsReply(const std::string& bytes);
+    void setDiscoveryAnswer(const DiscoveryAnswer& answer);
+    void setRawDiscoveryReplies(const std::vector<std::string>& datagrams);
+    // Closes every open connection now; the transports keep listening.
+    void dropConnections();
+
+    // What arrived.
+    std::vector<ConnectionRecord> connections() const;
+    std::vector<CommandRecord> commands() const;
+    std::vector<DatagramRecord> datagrams() const;
+    std::string received() const;   // all connections' bytes, connection by connection
+    std::string printData() const;   // all connections' print data, likewise
+    void clearRecords();
+
+    // Wait until the condition holds or the time runs out; true when it holds.
+    bool waitForConnections(size_t count, int timeoutMs) const;
+    bool waitForReceived(size_t bytes, int timeoutMs) const;
+    bool waitForPrintData(size_t bytes, int timeoutMs) const;
+    bool waitForCommands(size_t count, int timeoutMs) const;
+    bool waitForDatagrams(size_t count, int timeoutMs) const;
+    // Waits until no connection is open.
+    bool waitForAllClosed(int timeoutMs) const;
+
+    // A readable dump of everything recorded (for the program's --record).
+    std::string report() const;
+
+private:
+    std::unique_ptr<PrinterCore> core_;
+};
+
+}  // namespace quillon::testprinter
