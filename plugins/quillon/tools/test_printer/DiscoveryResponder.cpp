@@ -13,12 +13,17 @@ constexpr char kPosQuery[] = "getval \"printer_message\"";
 constexpr char kLabelQuery[] = "\x1B\x1C\x26\x20V1 getval \"printer_message\"\r\n";
 constexpr int kLargestDatagram = 65536;
 
-SOCKET udpSocket(const sockaddr_in& local, bool reuse) {
+// Keeps the bind error for the caller's message.
+SOCKET udpSocket(const sockaddr_in& local, bool reuse, int* error) {
     const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (s == INVALID_SOCKET) return s;
+    if (s == INVALID_SOCKET) {
+        *error = WSAGetLastError();
+        return s;
+    }
     const BOOL on = TRUE;
     if (reuse) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
     if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        *error = WSAGetLastError();
         closesocket(s);
         return INVALID_SOCKET;
     }
@@ -43,15 +48,16 @@ std::string DiscoveryResponder::answerText(const PrinterState& state) {
 
 bool DiscoveryResponder::open(const std::string& address, int port, std::string* error) {
     const char* name = kind_ == kPos ? "udp-pos" : "udp-label";
+    int code = 0;
     if (port > 0) {
-        listener_ = udpSocket(socketAddress("", port), true);
-        sender_ = udpSocket(socketAddress(address, 0), false);
+        listener_ = udpSocket(socketAddress("", port), true, &code);
+        if (listener_ != INVALID_SOCKET) sender_ = udpSocket(socketAddress(address, 0), false, &code);
     } else {
-        listener_ = udpSocket(socketAddress(address, 0), false);
+        listener_ = udpSocket(socketAddress(address, 0), false, &code);
     }
     if (listener_ == INVALID_SOCKET || (port > 0 && sender_ == INVALID_SOCKET)) {
-        *error = std::string(name) + ": cannot bind port " + std::to_string(port) + ": " +
-                 std::to_string(WSAGetLastError());
+        *error = std::string(name) + ": cannot bind port " + std::to_string(port) + ": " + std::to_string(code) +
+                 ((code == WSAEADDRINUSE || code == WSAEACCES) && port > 0 ? " (held by a socket without address reuse)" : "");
         stop();
         return false;
     }

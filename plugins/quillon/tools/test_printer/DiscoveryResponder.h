@@ -2,18 +2,25 @@
 // getval "printer_message" on port 3289, label printers the getval command
 // line of "printer_message" (followed by the asker's address) on port 6000;
 // each answers one datagram of eight CR LF ended lines to the sender's
-// address and port, sent from the printer's own address.
+// address and port.
 //
-// Sharing a port: on a fixed port the responder binds every local address
-// with SO_REUSEADDR, which Wine passes on to Linux, so several instances in
-// one network namespace all receive each broadcast. Linux lets a socket bind
-// a port that others hold only when every one of them asked for reuse: the
-// library's label scan, which binds port 6000 without it, then fails to
-// bind (it logs that and goes on), sends from a port the system picks, and
-// the answers reach it there. Started after such a socket, a responder
-// cannot bind port 6000 at all (open() fails). Broadcasts reach only
-// sockets bound to the wildcard (or the broadcast) address, so a responder
-// cannot hold the port on its own 127.0.0.x address instead.
+// Sharing a port (measured under Wine 8 on Linux, in a private network
+// namespace with broadcasts routed over lo):
+// - On a fixed port the responder binds the wildcard address with
+//   SO_REUSEADDR, which Wine passes on to Linux; every instance then
+//   receives each broadcast and answers it. A socket bound to one 127.0.0.x
+//   address would not hear a broadcast.
+// - Linux lets sockets share a port only when every one of them asked for
+//   reuse. The library's label scan binds 6000 without it: when responders
+//   already hold the port, that bind fails with WSAEADDRINUSE (the scan logs
+//   it and goes on), its socket sends from a port the system picks, and the
+//   answers reach it there. When the scan's socket holds 6000 first, a
+//   responder cannot bind it at all and open() fails (Wine reports
+//   WSAEACCES, as Windows does against an exclusive holder). So start the printers
+//   before the scan; the scan's socket lives only while it scans.
+// - Answers go out through a socket bound to the printer's own address, as
+//   a printer would send them; under Wine such a socket is bound to the
+//   interface, so on lo the source reads 127.0.0.1 whatever the instance.
 #pragma once
 
 #include <winsock2.h>

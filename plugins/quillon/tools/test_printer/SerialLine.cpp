@@ -25,8 +25,8 @@ bool SerialLine::open(const std::string& port, std::string* error) {
     dcb.StopBits = ONESTOPBIT;
     dcb.fBinary = TRUE;
     SetCommState(handle_, &dcb);
-    // A read returns as soon as a byte is there, or empty after 100 ms.
-    COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, 100, 0, 0};
+    // A read ends 10 ms after the last byte came, or empty after 100 ms.
+    COMMTIMEOUTS timeouts{10, 0, 100, 0, 0};
     SetCommTimeouts(handle_, &timeouts);
     PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
     return true;
