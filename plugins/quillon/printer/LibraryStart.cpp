@@ -9,6 +9,7 @@
 #include "plugins/quillon/deviceio/usbmon/USBMonitor.h"
 #include "plugins/quillon/printer/LibraryPin.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
+#include "plugins/quillon/printer/discovery/NetWatcher.h"
 
 void initLibraryLog()
 {
@@ -37,6 +38,7 @@ int Init(std::int64_t stdoutMutex)
     }
     pinLibrary();
     initLibraryLog();
+    netWatcher().Start();
     usbMonitorStart();
     return 0;
 }
