@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/quillon/deviceio/sdk/ModelFileParser.h"
 
 namespace {
+
+using Setting = std::pair<std::string, std::string>;
 
 // A zeroed table (vectors value-initialise their entries) with the process table's capacities, as the parser gets
 // it, filled from one text.
@@ -24,7 +27,10 @@ public:
     int models() const { return table_.count; }
     const ModelEntry& model(int index) const { return table_.entries[index]; }
     int settings() const { return table_.settingCount; }
-    const ModelSetting& setting(int index) const { return table_.settings[index]; }
+    // Key and value of one setting.
+    Setting setting(int index) const {
+        return {table_.settings[index].key, table_.settings[index].value};
+    }
 
 private:
     std::vector<ModelEntry> entries_;
@@ -68,7 +74,7 @@ TEST(ModelFileParser, RowsOfTheSecondSectionBecomeModelsFieldByField) {
     EXPECT_FLOAT_EQ(1.5f, z300.factor);
 
     ASSERT_EQ(1, parsed.settings());
-    EXPECT_STREQ("Language", parsed.setting(0).key);
+    EXPECT_EQ(Setting("Language", "EN"), parsed.setting(0));
 }
 
 TEST(ModelFileParser, ModelsAreAppendedAfterWhatTheTableHolds) {
@@ -88,12 +94,9 @@ TEST(ModelFileParser, SettingsKeepTheFirstWordOnEachSide) {
         "Empty=\r\n"
         "[Models]\r\n");
     ASSERT_EQ(3, parsed.settings());
-    EXPECT_STREQ("Language", parsed.setting(0).key);
-    EXPECT_STREQ("EN", parsed.setting(0).value);
-    EXPECT_STREQ("Timeout", parsed.setting(1).key);
-    EXPECT_STREQ("500", parsed.setting(1).value);
-    EXPECT_STREQ("Empty", parsed.setting(2).key);
-    EXPECT_STREQ("", parsed.setting(2).value);
+    EXPECT_EQ(Setting("Language", "EN"), parsed.setting(0));
+    EXPECT_EQ(Setting("Timeout", "500"), parsed.setting(1));
+    EXPECT_EQ(Setting("Empty", ""), parsed.setting(2));
     EXPECT_EQ(0, parsed.models());
 }
 
@@ -108,12 +111,9 @@ TEST(ModelFileParser, SettingsStopAtTwentyAndOverlongWordsAreNotKept) {
     text += "[m]\n" + modelLine(1, "M1");
     const Parsed parsed(text);
     ASSERT_EQ(kModelSettingCapacity, parsed.settings());
-    EXPECT_EQ(std::string(63, 'k'), parsed.setting(0).key);
-    EXPECT_STREQ("longest", parsed.setting(0).value);
-    EXPECT_STREQ("longvalue", parsed.setting(1).key);
-    EXPECT_STREQ("", parsed.setting(1).value);
-    EXPECT_STREQ("key17", parsed.setting(19).key);
-    EXPECT_STREQ("17", parsed.setting(19).value);
+    EXPECT_EQ(Setting(std::string(63, 'k'), "longest"), parsed.setting(0));
+    EXPECT_EQ(Setting("longvalue", ""), parsed.setting(1));
+    EXPECT_EQ(Setting("key17", "17"), parsed.setting(19));
     EXPECT_EQ(1, parsed.models());
 }
 
@@ -134,7 +134,7 @@ TEST(ModelFileParser, AnyLineEndingSeparatesLines) {
         EXPECT_STREQ("M2", parsed.model(1).model) << c.name;
         EXPECT_FLOAT_EQ(0.5f, parsed.model(1).factor) << c.name;
         ASSERT_EQ(1, parsed.settings()) << c.name;
-        EXPECT_STREQ("b", parsed.setting(0).value) << c.name;
+        EXPECT_EQ(Setting("a", "b"), parsed.setting(0)) << c.name;
     }
 }
 
