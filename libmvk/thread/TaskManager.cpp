@@ -21,8 +21,3 @@ void CTaskManager::RunTask(std::shared_ptr<TaskBase> task)
     task->Run();
     busy_ = false;
 }
-
-bool CTaskManager::IsBusy() const
-{
-    return busy_;
-}

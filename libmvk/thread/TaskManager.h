@@ -23,9 +23,7 @@ public:
     // TaskBase::Run runs. An exception from Run leaves the mark set.
     void RunTask(std::shared_ptr<TaskBase> task);
 
-    // True while a worker is inside TaskBase::Run.
-    bool IsBusy() const;
-
 private:
+    // Set while TaskBase::Run runs.
     std::atomic<bool> busy_;
 };

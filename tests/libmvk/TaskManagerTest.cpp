@@ -48,30 +48,32 @@ private:
     std::vector<std::string> events_;
 };
 
+// Notes its run and its destruction; tells on which thread it ran.
 class NotingTask final : public TaskBase {
 public:
-    NotingTask(Journal& journal, std::string name, const CTaskManager* manager = nullptr,
-               bool fail = false)
-        : journal_(journal), name_(std::move(name)), manager_(manager), fail_(fail)
+    NotingTask(Journal& journal, std::string name, bool fail = false)
+        : journal_(journal), name_(std::move(name)), fail_(fail)
     {
     }
     ~NotingTask() { journal_.Note(name_ + " destroyed"); }
 
     void Run() override
     {
-        if (manager_ != nullptr)
-            journal_.Note(name_ + (manager_->IsBusy() ? " busy" : " idle"));
+        // Written before the note, which the test thread waits for.
+        ranOn_ = std::this_thread::get_id();
         journal_.Note(name_ + " run");
         if (fail_)
             throw std::runtime_error("task failed");
     }
     void Stop() override {}
 
+    std::thread::id RanOn() const { return ranOn_; }
+
 private:
     Journal& journal_;
     std::string name_;
-    const CTaskManager* manager_;
     bool fail_;
+    std::thread::id ranOn_;
 };
 
 TEST(TaskManager, QueuedTaskOutlivesItsLastOtherOwnerAndDiesAfterRun)
@@ -91,29 +93,38 @@ TEST(TaskManager, QueuedTaskOutlivesItsLastOtherOwnerAndDiesAfterRun)
     EXPECT_EQ(journal.Events(), (std::vector<std::string>{"a run", "a destroyed"}));
 }
 
-TEST(TaskManager, BusyWhileRunAndAfterAThrowingRun)
+TEST(TaskManager, PostedTasksRunOnAWorkerThatOutlivesAThrowingTask)
 {
     Journal journal;
     CTaskManager manager;
-    EXPECT_FALSE(manager.IsBusy());
     manager.Start(1);
 
-    manager.PostTask(std::make_shared<NotingTask>(journal, "ok", &manager));
-    ASSERT_TRUE(journal.WaitFor("ok destroyed"));
-    EXPECT_FALSE(manager.IsBusy()) << "a task that returned clears the mark";
-
-    manager.PostTask(std::make_shared<NotingTask>(journal, "bad", &manager, true));
-    ASSERT_TRUE(journal.WaitFor("bad destroyed"));
-    EXPECT_TRUE(manager.IsBusy()) << "a throwing task leaves the mark set";
-
-    manager.PostTask(std::make_shared<NotingTask>(journal, "next", &manager));
-    ASSERT_TRUE(journal.WaitFor("next destroyed")) << "a throwing task must not end the worker";
-    EXPECT_FALSE(manager.IsBusy());
+    auto ok = std::make_shared<NotingTask>(journal, "ok");
+    auto bad = std::make_shared<NotingTask>(journal, "bad", true);
+    auto next = std::make_shared<NotingTask>(journal, "next");
+    manager.PostTask(ok);
+    manager.PostTask(bad);
+    manager.PostTask(next);
+    ASSERT_TRUE(journal.WaitFor("next run")) << "a throwing task must not end the worker";
     manager.Stop();
 
-    EXPECT_EQ(journal.Events(),
-              (std::vector<std::string>{"ok busy", "ok run", "ok destroyed", "bad busy", "bad run",
-                                        "bad destroyed", "next busy", "next run", "next destroyed"}));
+    EXPECT_EQ(journal.Events(), (std::vector<std::string>{"ok run", "bad run", "next run"}));
+    EXPECT_NE(std::this_thread::get_id(), ok->RanOn());
+    EXPECT_EQ(ok->RanOn(), bad->RanOn());
+    EXPECT_EQ(ok->RanOn(), next->RanOn());
+}
+
+TEST(TaskManager, RunTaskRunsOnTheCallingThreadAndPassesAnExceptionOn)
+{
+    Journal journal;
+    CTaskManager manager;
+    auto ok = std::make_shared<NotingTask>(journal, "ok");
+    manager.RunTask(ok);
+    EXPECT_EQ(std::this_thread::get_id(), ok->RanOn());
+
+    EXPECT_THROW(manager.RunTask(std::make_shared<NotingTask>(journal, "bad", true)),
+                 std::runtime_error);
+    EXPECT_EQ(journal.Events(), (std::vector<std::string>{"ok run", "bad run", "bad destroyed"}));
 }
 
 TEST(TaskManager, DestroyingAStoppedManagerDropsQueuedTasksUnrun)

@@ -138,5 +138,3 @@ ModelEntry* model_find_by_id(int id) {
     }
     return nullptr;
 }
-
-const ModelTable& model_table() { return g_table; }

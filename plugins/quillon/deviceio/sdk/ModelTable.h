@@ -47,6 +47,3 @@ ModelEntry* model_find_by_name(const char* name);
 
 // The first entry with that id, else null.
 ModelEntry* model_find_by_id(int id);
-
-// The process's table, for reading its settings.
-const ModelTable& model_table();

@@ -1,7 +1,9 @@
 #include "plugins/quillon/deviceio/usb/usb_printer_list.h"
 
 #include <cstring>
+#include <string>
 
+#include "plugins/quillon/deviceio/usb/usb_printer_source.h"
 #include "plugins/quillon/deviceio/usb/usb_qualification.h"
 #include "zelt_io.h"
 
@@ -34,8 +36,7 @@ std::string spooler_port_of(const std::string& bus_relation) {
     return last.find("USB") != std::string::npos ? last : std::string();
 }
 
-}  // namespace
-
+// One printer's entry, ended by "|", at most 255 characters.
 std::string usb_printer_list_entry(const UsbPrinterIdentity& printer) {
     const std::string serial = usb_instance_tail(printer.instance_id);
     const std::string upper_id = usb_upper(printer.hardware_id);
@@ -46,6 +47,8 @@ std::string usb_printer_list_entry(const UsbPrinterIdentity& printer) {
     if (entry.size() > entry_limit - 1) entry.resize(entry_limit - 1);
     return entry + "|";
 }
+
+}  // namespace
 
 int getUSBPrinterList(char* buffer, int size) {
     if (!buffer || size < 1) return ZELT_IO_ERR_PARAM;

@@ -6,15 +6,8 @@
 // without a location is not listed.
 #pragma once
 
-#include <string>
-
-#include "plugins/quillon/deviceio/usb/usb_printer_source.h"
-
 // Fills buffer (size bytes, zeroed first) with the list text. An entry that
 // does not fit is left out; a later, shorter one may still be appended.
 // -1 for a null buffer or a size below 1; the system's error (or -300) when
 // the class list cannot be built; else 0, also for an empty list.
 int getUSBPrinterList(char* buffer, int size);
-
-// One printer's entry, ended by "|", at most 255 characters.
-std::string usb_printer_list_entry(const UsbPrinterIdentity& printer);

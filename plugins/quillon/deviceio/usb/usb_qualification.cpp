@@ -18,19 +18,7 @@ constexpr int pattern_length_limit = 99;
 // A device that qualifies on its own terms.
 const char guarded_id[] = "VID_0FE6&PID_811E";
 
-}  // namespace
-
-std::string usb_upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool usb_on_built_in_list(const std::string& upper_hardware_id) {
-    for (const char* id : built_in_ids)
-        if (upper_hardware_id.find(id) != std::string::npos) return true;
-    return false;
-}
-
+// True when the upper-cased hardware id contains a line of the pattern file.
 bool usb_matches_pattern_file(const std::string& upper_hardware_id) {
     std::FILE* file = std::fopen("vidpid_cfg.txt", "r");
     if (!file) return false;
@@ -44,6 +32,19 @@ bool usb_matches_pattern_file(const std::string& upper_hardware_id) {
     }
     std::fclose(file);
     return found;
+}
+
+}  // namespace
+
+std::string usb_upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool usb_on_built_in_list(const std::string& upper_hardware_id) {
+    for (const char* id : built_in_ids)
+        if (upper_hardware_id.find(id) != std::string::npos) return true;
+    return false;
 }
 
 UsbQualification usb_qualify(const std::string& upper_hardware_id) {

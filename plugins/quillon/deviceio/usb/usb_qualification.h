@@ -20,9 +20,7 @@ std::string usb_upper(std::string text);
 // list alone.
 bool usb_on_built_in_list(const std::string& upper_hardware_id);
 
-// True when the upper-cased hardware id contains a line of the pattern file
-// "vidpid_cfg.txt" in the current directory, read anew at every call.
-bool usb_matches_pattern_file(const std::string& upper_hardware_id);
-
-// The built-in list first, then the pattern file, then the guarded device.
+// The built-in list first, then the pattern file "vidpid_cfg.txt" of the
+// current directory (read anew at every call: an id that contains one of its
+// lines), then the guarded device.
 UsbQualification usb_qualify(const std::string& upper_hardware_id);

@@ -37,7 +37,6 @@ TEST_F(SdkConfigToolTest, ScrambledFileLoadsAndUnscramblesBackToTheText) {
     ASSERT_NE(nullptr, z200);
     EXPECT_EQ(4097, z200->id);
     EXPECT_STREQ("ZELT Z200 Label Printer", z200->description);
-    EXPECT_STREQ("Vendor", model_table().settings[0].key);
     model_table_release();
     zelt_deinit();
 

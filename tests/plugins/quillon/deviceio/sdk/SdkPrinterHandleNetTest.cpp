@@ -9,7 +9,6 @@
 
 #include "../net/loopback_peer.h"
 #include "SdkTestSupport.h"
-#include "plugins/quillon/deviceio/sdk/ModelTable.h"
 #include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
 
 namespace {
@@ -24,7 +23,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(0, SdkDestroyPrinter(handle_));
-        EXPECT_EQ(0, model_table().references);
     }
 
     sdktest::ScratchDirectory dir_;

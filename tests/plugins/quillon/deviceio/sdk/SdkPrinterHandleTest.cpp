@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "SdkTestSupport.h"
-#include "plugins/quillon/deviceio/sdk/ModelTable.h"
 #include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
 
 namespace {
@@ -27,7 +26,7 @@ protected:
         for (SdkPrinterHandle* handle : handles_) {
             SdkDestroyPrinter(handle);
         }
-        EXPECT_EQ(0, model_table().references) << "a handle kept its table reference";
+        EXPECT_TRUE(sdktest::modelFileIsReadAfresh()) << "a handle kept its table reference";
     }
 
     SdkPrinterHandle* create(const char* model) {
@@ -105,33 +104,35 @@ TEST_F(SdkPrinterHandleTest, FailedCreateHoldsNoReference) {
     SdkPrinterHandle* handle = nullptr;
     ASSERT_EQ(-8, SdkCreatePrinter(&handle, "Z200"));
     ASSERT_EQ(-1, SdkCreatePrinter(nullptr, "ANY"));
-    EXPECT_EQ(0, model_table().references);
 
     sdktest::writeModelFile(kModels);
     EXPECT_NE(nullptr, create("Z200"));
 }
 
+// A table reference shows as a model file that is not read again: the
+// model of a rewritten file is found only once no handle is left.
 TEST_F(SdkPrinterHandleTest, EachHandleHoldsOneTableReference) {
     sdktest::writeModelFile(kModels);
     SdkPrinterHandle* first = create("Z200");
     SdkPrinterHandle* second = create("ANY");
     ASSERT_NE(nullptr, second);
-    EXPECT_EQ(2, model_table().references);
+    EXPECT_FALSE(sdktest::modelFileIsReadAfresh());
 
     forget(first);
     EXPECT_EQ(0, SdkDestroyPrinter(first));
-    EXPECT_EQ(1, model_table().references);
-    EXPECT_NE(nullptr, model_find_by_name("Z200"));
+    EXPECT_FALSE(sdktest::modelFileIsReadAfresh());
+    EXPECT_NE(nullptr, create("Z200")) << "the table read first is kept";
 
     // A bad handle holds no reference and takes none away.
     SdkPrinterHandle fake = {};
     EXPECT_EQ(-6, SdkDestroyPrinter(&fake));
     EXPECT_EQ(-6, SdkDestroyPrinter(nullptr));
-    EXPECT_EQ(1, model_table().references);
-
-    forget(second);
-    EXPECT_EQ(0, SdkDestroyPrinter(second));
-    EXPECT_EQ(0, model_table().count);
+    for (SdkPrinterHandle* handle : std::vector<SdkPrinterHandle*>(handles_)) {
+        forget(handle);
+        EXPECT_FALSE(sdktest::modelFileIsReadAfresh());
+        EXPECT_EQ(0, SdkDestroyPrinter(handle));
+    }
+    EXPECT_TRUE(sdktest::modelFileIsReadAfresh());
 }
 
 TEST_F(SdkPrinterHandleTest, EveryOperationRefusesABadHandle) {

@@ -9,7 +9,6 @@
 #include "../stream/pipe_peer.h"
 #include "../usb/usb_test_support.h"
 #include "SdkTestSupport.h"
-#include "plugins/quillon/deviceio/sdk/ModelTable.h"
 #include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
 
 namespace {
@@ -32,7 +31,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(0, SdkDestroyPrinter(handle_));
-        EXPECT_EQ(0, model_table().references);
     }
 
     sdktest::ScratchDirectory dir_;
@@ -100,7 +98,6 @@ TEST(SdkPrinterHandleUsbOpenTest, FailedOpenKeepsTheMadePortClosed) {
     EXPECT_EQ(-309, SdkGetPortOption(handle, "sn", sn, sizeof sn));
     EXPECT_STREQ("untouched", sn);
     EXPECT_EQ(0, SdkDestroyPrinter(handle));
-    EXPECT_EQ(0, model_table().references);
 }
 
 }  // namespace

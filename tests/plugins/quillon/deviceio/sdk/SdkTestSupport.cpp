@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugins/quillon/deviceio/sdk/ConfigCipher.h"
+#include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
 
 namespace sdktest {
 
@@ -85,6 +86,16 @@ void writeModelFile(const std::string& text) {
     std::vector<unsigned char> bytes(text.begin(), text.end());
     config_scramble(bytes.data(), bytes.size());
     writeFile("sdkconfig", std::string(bytes.begin(), bytes.end()));
+}
+
+bool modelFileIsReadAfresh() {
+    writeModelFile("[Settings]\n[Models]\n7777,PROBE,FRESH PROBE,PROBE,probe,1,2,3,4,0.5\n");
+    SdkPrinterHandle* handle = nullptr;
+    if (SdkCreatePrinter(&handle, "FRESH PROBE") != 0) {
+        return false;
+    }
+    SdkDestroyPrinter(handle);
+    return true;
 }
 
 std::string programBeside(const std::string& fileName) {

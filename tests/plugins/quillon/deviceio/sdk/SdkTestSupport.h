@@ -33,6 +33,12 @@ bool fileExists(const std::string& name);
 // sdkconfig-tool does.
 void writeModelFile(const std::string& text);
 
+// Whether the next printer handle reads "sdkconfig" afresh, that is no
+// model-table reference is held: writes a model file that names a model of
+// its own (replacing the current directory's "sdkconfig") and creates and
+// destroys a handle for that model.
+bool modelFileIsReadAfresh();
+
 // The full path of a program beside the running test program.
 std::string programBeside(const std::string& fileName);
 

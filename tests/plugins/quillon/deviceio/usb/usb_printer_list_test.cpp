@@ -117,7 +117,9 @@ TEST(UsbPrinterList, FillsMissingPartsWithBlanks) {
         UsbPrinterIdentity p = printer(c.hardware_id, "L", "unused");
         p.instance_id = c.instance_id;
         p.bus_relation = c.bus_relation;
-        EXPECT_EQ(usb_printer_list_entry(p), c.expected) << c.hardware_id << " " << c.instance_id;
+        PresentPrinters present({p});
+        // The one entry of the list, without its separator.
+        EXPECT_EQ(list(4096) + "|", c.expected) << c.hardware_id << " " << c.instance_id;
     }
 }
 

@@ -56,14 +56,19 @@ TEST_P(UsbQualificationTest, FollowsBuiltInListPatternFileAndGuardedDevice) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsbQualificationTest, ::testing::ValuesIn(qualification_cases));
 
+// Ids that neither the built-in list nor the guarded device admits.
+bool matches_pattern(const std::string& upper_hardware_id) {
+    return usb_qualify(upper_hardware_id) == Q::pattern;
+}
+
 TEST(UsbPatternFile, IsReadAnewAtEveryCheck) {
     usb_test::ScratchDirectory dir;
     const std::string id = "USB\\VID_ABCD&PID_0102&REV_0100";
-    EXPECT_FALSE(usb_matches_pattern_file(id));
+    EXPECT_FALSE(matches_pattern(id));
     dir.write("vidpid_cfg.txt", "VID_ABCD&PID_0102\n");
-    EXPECT_TRUE(usb_matches_pattern_file(id));
+    EXPECT_TRUE(matches_pattern(id));
     dir.write("vidpid_cfg.txt", "VID_9999&PID_0102\n");
-    EXPECT_FALSE(usb_matches_pattern_file(id));
+    EXPECT_FALSE(matches_pattern(id));
 }
 
 TEST(UsbPatternFile, UsesTheFirstThousandLinesOnly) {
@@ -71,8 +76,8 @@ TEST(UsbPatternFile, UsesTheFirstThousandLinesOnly) {
     std::string lines;
     for (int i = 0; i < 999; ++i) lines += "VID_0000&PID_" + std::to_string(1000 + i) + "\n";
     dir.write("vidpid_cfg.txt", lines + "VID_AAAA&PID_0001\nVID_BBBB&PID_0002\n");
-    EXPECT_TRUE(usb_matches_pattern_file("USB\\VID_AAAA&PID_0001&REV_0100"));
-    EXPECT_FALSE(usb_matches_pattern_file("USB\\VID_BBBB&PID_0002&REV_0100"));
+    EXPECT_TRUE(matches_pattern("USB\\VID_AAAA&PID_0001&REV_0100"));
+    EXPECT_FALSE(matches_pattern("USB\\VID_BBBB&PID_0002&REV_0100"));
 }
 
 TEST(UsbPatternFile, ReadsALongLineAsSeveralPatterns) {
@@ -80,9 +85,9 @@ TEST(UsbPatternFile, ReadsALongLineAsSeveralPatterns) {
     // 99 characters form one pattern; the rest of the line is the next one.
     const std::string head(99, 'X');
     dir.write("vidpid_cfg.txt", head + "VID_CDEF&PID_0001\n");
-    EXPECT_TRUE(usb_matches_pattern_file("USB\\VID_CDEF&PID_0001&REV_0100"));
-    EXPECT_TRUE(usb_matches_pattern_file("A" + head + "B"));
-    EXPECT_FALSE(usb_matches_pattern_file("USB\\VID_CDEF&PID_0002&REV_0100"));
+    EXPECT_TRUE(matches_pattern("USB\\VID_CDEF&PID_0001&REV_0100"));
+    EXPECT_TRUE(matches_pattern("A" + head + "B"));
+    EXPECT_FALSE(matches_pattern("USB\\VID_CDEF&PID_0002&REV_0100"));
 }
 
 TEST(UsbBuiltInList, IgnoresThePatternFileAndGuardedDevice) {
