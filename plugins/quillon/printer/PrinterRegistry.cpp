@@ -46,22 +46,23 @@ std::string PrinterRegistry::findOpen(const std::string& model, const std::strin
     return std::string();
 }
 
-PrinterBase* PrinterRegistry::takeExclusive(const std::string& id)
+PrinterBase* PrinterRegistry::take(const std::string& id, bool (ExclusiveBase::*tryTake)())
 {
     mylib::ScopedLock hold(lock_);
     const auto found = printers_.find(id);
     if (found == printers_.end())
         return nullptr;
-    return found->second->tryLock() ? found->second : Busy;
+    return (found->second->*tryTake)() ? found->second : Busy;
+}
+
+PrinterBase* PrinterRegistry::takeExclusive(const std::string& id)
+{
+    return take(id, &ExclusiveBase::tryLock);
 }
 
 PrinterBase* PrinterRegistry::takeShared(const std::string& id)
 {
-    mylib::ScopedLock hold(lock_);
-    const auto found = printers_.find(id);
-    if (found == printers_.end())
-        return nullptr;
-    return found->second->tryLockShared() ? found->second : Busy;
+    return take(id, &ExclusiveBase::tryLockShared);
 }
 
 std::vector<PrinterInfo> PrinterRegistry::list()

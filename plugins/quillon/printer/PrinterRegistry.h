@@ -50,6 +50,8 @@ public:
     void unlock() { lock_.unlock(); }
 
 private:
+    PrinterBase* take(const std::string& id, bool (ExclusiveBase::*tryTake)());
+
     std::map<std::string, PrinterBase*> printers_;
     mylib::RecursiveLock lock_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "libmvk/log/LogTemplates.h"
@@ -47,9 +48,14 @@ int finishOpen(const char* exportName, int code, const std::string& id, char* ou
     return 0;
 }
 
-int finishRead(const char* exportName, int code, const std::string& data, char* buffer,
-               unsigned bufferLen, int* outLen)
+// The read exports: argument test, the internal read, the copy.
+int readExport(const char* exportName, const char* printerid, char* buffer, unsigned bufferLen,
+               int* outLen, const std::function<int(std::string&)>& read)
 {
+    if (anyNull({printerid, buffer, outLen}) || bufferLen == 0)
+        return refuse(exportName, ERROR_PARAM);
+    std::string data;
+    const int code = read(data);
     *outLen = 0;
     if (code != 0)
         return code;
@@ -130,31 +136,22 @@ int QZ_CALL QZWriteData(const char* printerid, const char* data, int length)
 int QZ_CALL QZReadDataFull(const char* printerid, char* buffer, unsigned bufferLen, int* outLen,
                            int num, int trytime)
 {
-    if (anyNull({printerid, buffer, outLen}) || bufferLen == 0)
-        return refuse("QZReadDataFull", ERROR_PARAM);
-    std::string data;
-    const int code = QZReadDataFull("", printerid, data, num, trytime);
-    return finishRead("QZReadDataFull", code, data, buffer, bufferLen, outLen);
+    return readExport("QZReadDataFull", printerid, buffer, bufferLen, outLen,
+                      [&](std::string& data) { return QZReadDataFull("", printerid, data, num, trytime); });
 }
 
 int QZ_CALL QZReadDataExist(const char* printerid, char* buffer, unsigned bufferLen, int* outLen,
                             int trytime)
 {
-    if (anyNull({printerid, buffer, outLen}) || bufferLen == 0)
-        return refuse("QZReadDataExist", ERROR_PARAM);
-    std::string data;
-    const int code = QZReadDataExist("", printerid, data, trytime);
-    return finishRead("QZReadDataExist", code, data, buffer, bufferLen, outLen);
+    return readExport("QZReadDataExist", printerid, buffer, bufferLen, outLen,
+                      [&](std::string& data) { return QZReadDataExist("", printerid, data, trytime); });
 }
 
 int QZ_CALL QZReadDataEOF(const char* printerid, char* buffer, unsigned bufferLen, int* outLen,
                           int trytime)
 {
-    if (anyNull({printerid, buffer, outLen}) || bufferLen == 0)
-        return refuse("QZReadDataEOF", ERROR_PARAM);
-    std::string data;
-    const int code = QZReadDataEOF("", printerid, data, trytime);
-    return finishRead("QZReadDataEOF", code, data, buffer, bufferLen, outLen);
+    return readExport("QZReadDataEOF", printerid, buffer, bufferLen, outLen,
+                      [&](std::string& data) { return QZReadDataEOF("", printerid, data, trytime); });
 }
 
 int QZ_CALL QZSetDelayTime(const char* printerid, long long time)
