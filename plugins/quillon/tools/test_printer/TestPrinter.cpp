@@ -290,6 +290,20 @@ std::string TestPrinter::report() const {
     for (const CommandRecord& command : commands()) {
         text += "command on " + std::to_string(command.connection) + ": " + encodeEscapes(command.line) + "\n";
     }
+    for (const TransferRecord& t : transfers()) {
+        text += t.kind + " " + std::to_string(t.number) + " on " + std::to_string(t.connection) + ": " +
+                (t.step.empty() ? "" : t.step + " ") + "at " + std::to_string(t.position) + " length " +
+                std::to_string(t.length) + (t.checkOk ? " check ok" : " check FAILED") +
+                " answer: " + encodeEscapes(t.answer) + "\n";
+    }
+    for (const auto& category : storedFiles()) {
+        for (const auto& file : category.second) {
+            text += "stored " + category.first + "/" + file.first + " " + std::to_string(file.second.size()) +
+                    " bytes\n";
+        }
+    }
+    text += "font " + std::to_string(font().size()) + " bytes, firmware " + std::to_string(firmware().size()) +
+            " bytes, wifi firmware " + std::to_string(wifiFirmware().size()) + " bytes\n";
     for (const DatagramRecord& d : datagrams()) {
         text += "datagram " + d.responder + " from " + d.from + (d.answered ? " answered: " : " ignored: ") +
                 encodeEscapes(d.bytes) + "\n";

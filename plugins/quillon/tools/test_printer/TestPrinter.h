@@ -6,6 +6,19 @@
 // library run it in-process; the test-printer program runs it as a separate
 // process.
 //
+// It also takes the printer's side of every file transfer: packets (CRC-32
+// checked, PacketExchange.h), frames (byte sum checked, FrameExchange.h), the
+// store and font handshakes (TransferCommands.h, ShortCommandExchange.h),
+// OTA, YMODEM (YmodemExchange.h) and DFU image files (DfuExchange.h). What it
+// receives is put together into files (storedFile(), font(), firmware(),
+// wifiFirmware()); every unit is recorded with its check and answer
+// (transfers()); TransferFaults makes it refuse, fall silent or answer late.
+//
+//   printer.setPacketLength(4096);
+//   ... the library downloads C:\forms\Box.lbl as a template, method "bin" ...
+//   EXPECT_EQ(printer.storedFile("labels", "E_Box.prn"), sourceBytes);
+//   EXPECT_EQ(printer.transferCounts().badChecks, 0);
+//
 //   quillon::testprinter::Config config;
 //   config.tcpPort = 0;                                // ephemeral
 //   quillon::testprinter::TestPrinter printer(config);
