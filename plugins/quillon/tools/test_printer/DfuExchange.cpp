@@ -14,6 +14,7 @@ constexpr std::string_view kCommandLine("\x1B\x1C\x26\x20V1 ", 7);
 }  // namespace
 
 Match DfuExchange::match(std::string_view input) const {
+    if (state_.transferMode() != TransferState::kDfu) return {};
     struct Due {
         bool dfu, image;
         uint32_t length;

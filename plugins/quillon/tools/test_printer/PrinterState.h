@@ -2,6 +2,7 @@
 // threads: the values it answers, how it behaves, and what it received.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -57,11 +58,17 @@ public:
     auto transfer(F f) {
         std::lock_guard<std::mutex> lock(mutex_);
         struct Notify {
-            std::condition_variable& changed;
-            ~Notify() { changed.notify_all(); }
-        } notify{changed_};
+            PrinterState& state;
+            ~Notify() {
+                state.mode_.store(state.transfer_.mode);
+                state.changed_.notify_all();
+            }
+        } notify{*this};
         return f(transfer_);
     }
+    // The transfer mode without taking the lock: the exchanges ask it for
+    // every byte of print data.
+    TransferState::Mode transferMode() const { return mode_.load(); }
     // The answer to a transfer unit in the printer's reply style with the
     // transfer faults' delay; silent when told so.
     ReplyStyle transferReplyStyle(bool silent) const;
@@ -83,6 +90,7 @@ private:
     std::vector<CommandRecord> commands_;
     std::vector<DatagramRecord> datagrams_;
     TransferState transfer_;
+    std::atomic<TransferState::Mode> mode_{TransferState::kNormal};
     // Records of connections opened before clearRecords are dropped; their
     // sessions keep indexes below this base.
     int base_ = 0;

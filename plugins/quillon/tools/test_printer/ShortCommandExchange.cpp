@@ -21,7 +21,7 @@ Match matchBytes(std::string_view input, std::string_view command) {
 
 Match ShortCommandExchange::match(std::string_view input) const {
     bool partial = false;
-    const bool ota = state_.transfer([](TransferState& t) { return t.mode == TransferState::kOta; });
+    const bool ota = state_.transferMode() == TransferState::kOta;
     for (const std::string_view command : {kFontHandshake, kYmodemMode, kOtaEnd}) {
         if (command == kOtaEnd && !ota) continue;
         const Match found = matchBytes(input, command);

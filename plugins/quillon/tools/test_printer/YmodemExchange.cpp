@@ -43,9 +43,8 @@ bool blockHolds(std::string_view block) {
 }  // namespace
 
 Match YmodemExchange::match(std::string_view input) const {
-    if (!state_.transfer([](TransferState& t) { return t.mode == TransferState::kYmodem; })) return {};
     const size_t length = unitLength(input[0]);
-    if (length == 0) return {};
+    if (length == 0 || state_.transferMode() != TransferState::kYmodem) return {};
     if (input.size() < length) return {Match::kPartial, 0};
     return {Match::kWhole, length};
 }
