@@ -2,11 +2,13 @@
 // threads: the values it answers, how it behaves, and what it received.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 
 #include "TestPrinter.h"
+#include "TransferState.h"
 
 namespace quillon::testprinter {
 
@@ -47,8 +49,29 @@ public:
         const std::vector<ConnectionRecord>& connections;
         const std::vector<CommandRecord>& commands;
         const std::vector<DatagramRecord>& datagrams;
+        const std::vector<TransferRecord>& transfers;
     };
     bool waitFor(int timeoutMs, const std::function<bool(const Records&)>& condition) const;
+
+    // Runs f on the transfer state with the state locked; f must not block.
+    template <typename F>
+    auto transfer(F f) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        struct Notify {
+            PrinterState& state;
+            ~Notify() {
+                state.mode_.store(state.transfer_.mode);
+                state.changed_.notify_all();
+            }
+        } notify{*this};
+        return f(transfer_);
+    }
+    // The transfer mode without taking the lock: the exchanges ask it for
+    // every byte of print data.
+    TransferState::Mode transferMode() const { return mode_.load(); }
+    // The answer to a transfer unit in the printer's reply style with the
+    // transfer faults' delay; silent when told so.
+    ReplyStyle transferReplyStyle(bool silent) const;
 
     // Tells every connection to end (see dropGeneration).
     void dropConnections();
@@ -66,6 +89,8 @@ private:
     std::vector<ConnectionRecord> connections_;
     std::vector<CommandRecord> commands_;
     std::vector<DatagramRecord> datagrams_;
+    TransferState transfer_;
+    std::atomic<TransferState::Mode> mode_{TransferState::kNormal};
     // Records of connections opened before clearRecords are dropped; their
     // sessions keep indexes below this base.
     int base_ = 0;

@@ -3,6 +3,7 @@
 // input ends or it is terminated.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ByteEscapes.h"
 #include "TestPrinter.h"
@@ -21,7 +24,8 @@ namespace {
 const char kHelp[] =
     "usage: test-printer [options]\n"
     "Plays a printer for the Brevlin library: the command line (getval, setval, do),\n"
-    "the network settings query, print data, and UDP discovery. Prints one line\n"
+    "the network settings query, print data, UDP discovery, and the file transfers\n"
+    "(packets, frames, store handshakes, OTA, YMODEM, DFU). Prints one line\n"
     "\"ready tcp=<port> ...\" once it listens, then serves until standard input ends.\n"
     "\n"
     "Transports:\n"
@@ -59,6 +63,22 @@ const char kHelp[] =
     "  --pause-after N       stop reading each connection after N received bytes ...\n"
     "  --pause-ms MS         ... for MS milliseconds (-1: for good)\n"
     "\n"
+    "File transfers (units numbered per kind from 0 in order of arrival):\n"
+    "  --pack-length N       getval \"pack_length\" answers N as 4 bytes little-endian\n"
+    "  --capacity USED,FREE  the capacity keys use_capacity and remain_capacity\n"
+    "  --stored CAT/NAME     a file already in the store (listed by getval CAT)\n"
+    "  --refuse-packet N[,TIMES[,RESULT]]   answer packets N.. with RESULT (default 2)\n"
+    "  --refuse-frame N[,TIMES]             refuse frames N.. (echo with 01 00)\n"
+    "  --refuse-dfu N[,TIMES[,RESULT]]      answer DFU units N.. with RESULT (default 3)\n"
+    "                        TIMES defaults to 1; -1: every one from N on\n"
+    "  --silent-from-packet N, --silent-from-frame N, --silent-from-block N,\n"
+    "  --silent-from-dfu N   stop answering packets, frames, YMODEM steps, DFU units\n"
+    "  --answer-delay MS     answer every transfer unit this much later\n"
+    "  --refuse-handshake    answer the store and font handshakes with NG\n"
+    "  --drop-on-mode        end the connection after do \"enter_ota\" and 1D 75 55 AA\n"
+    "  --store-dir DIR       when the program ends, write the received files to DIR:\n"
+    "                        CATEGORY/NAME, font.bin, firmware.bin, wifi-firmware.bin\n"
+    "\n"
     "  --record FILE         write everything received to FILE when the program ends\n"
     "  --help                this text\n";
 
@@ -81,6 +101,54 @@ long long number(const std::string& option, const std::string& text) {
     return value;
 }
 
+// "N[,A[,B]]" into up to three numbers; missing ones keep their values.
+void numbers(const std::string& option, const std::string& text, long long* first, long long* second,
+             long long* third) {
+    long long* targets[] = {first, second, third};
+    size_t start = 0;
+    for (long long* target : targets) {
+        const size_t comma = text.find(',', start);
+        const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (target == nullptr) fail(option + " has too many numbers");
+        *target = number(option, piece);
+        if (comma == std::string::npos) return;
+        start = comma + 1;
+    }
+    fail(option + " has too many numbers");
+}
+
+// A file name from the printer's peer, made safe to use under the store
+// directory: no separators, no drive, no parent.
+std::string safeName(const std::string& name) {
+    std::string safe;
+    for (const char c : name) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+        safe += plain ? c : '_';
+    }
+    if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = "_" + safe;
+    return safe;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool writeStore(const tp::TestPrinter& printer, const std::string& dir) {
+    bool ok = true;
+    CreateDirectoryA(dir.c_str(), nullptr);
+    for (const auto& category : printer.storedFiles()) {
+        const std::string folder = dir + "\\" + safeName(category.first);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (const auto& file : category.second) ok = writeFile(folder + "\\" + safeName(file.first), file.second) && ok;
+    }
+    if (!printer.font().empty()) ok = writeFile(dir + "\\font.bin", printer.font()) && ok;
+    if (!printer.firmware().empty()) ok = writeFile(dir + "\\firmware.bin", printer.firmware()) && ok;
+    if (!printer.wifiFirmware().empty()) ok = writeFile(dir + "\\wifi-firmware.bin", printer.wifiFirmware()) && ok;
+    return ok;
+}
+
 HANDLE g_quit = nullptr;
 
 BOOL WINAPI onConsoleEvent(DWORD) {
@@ -93,6 +161,9 @@ BOOL WINAPI onConsoleEvent(DWORD) {
 int main(int argc, char** argv) {
     tp::Config config;
     std::string record;
+    std::string storeDir;
+    std::vector<std::pair<std::string, std::string>> stored;
+    tp::TransferFaults& faults = config.behaviour.transfer;
     bool settingsFields = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -177,6 +248,54 @@ int main(int argc, char** argv) {
             config.behaviour.readPauseAfterBytes = number(option, next());
         } else if (option == "--pause-ms") {
             config.behaviour.readPauseMs = static_cast<int>(number(option, next()));
+        } else if (option == "--pack-length") {
+            const long long length = number(option, next());
+            std::string value;
+            for (int b = 0; b < 4; ++b) value.push_back(static_cast<char>((length >> (8 * b)) & 0xFF));
+            config.values["pack_length"] = value;
+        } else if (option == "--capacity") {
+            long long used = 0, remaining = 0;
+            numbers(option, next(), &used, &remaining, nullptr);
+            config.values["use_capacity"] = std::to_string(used);
+            config.values["remain_capacity"] = std::to_string(remaining);
+        } else if (option == "--stored") {
+            const std::string where = next();
+            const size_t slash = where.find('/');
+            if (slash == std::string::npos) fail("--stored needs CATEGORY/NAME");
+            stored.emplace_back(where.substr(0, slash), where.substr(slash + 1));
+        } else if (option == "--refuse-packet") {
+            long long from = -1, times = 1, result = faults.packetResult;
+            numbers(option, next(), &from, &times, &result);
+            faults.refusePacket = from;
+            faults.refusePacketTimes = static_cast<int>(times);
+            faults.packetResult = static_cast<int>(result);
+        } else if (option == "--refuse-frame") {
+            long long from = -1, times = 1;
+            numbers(option, next(), &from, &times, nullptr);
+            faults.refuseFrame = from;
+            faults.refuseFrameTimes = static_cast<int>(times);
+        } else if (option == "--refuse-dfu") {
+            long long from = -1, times = 1, result = faults.dfuResult;
+            numbers(option, next(), &from, &times, &result);
+            faults.refuseDfu = from;
+            faults.refuseDfuTimes = static_cast<int>(times);
+            faults.dfuResult = static_cast<int>(result);
+        } else if (option == "--silent-from-packet") {
+            faults.silentFromPacket = number(option, next());
+        } else if (option == "--silent-from-frame") {
+            faults.silentFromFrame = number(option, next());
+        } else if (option == "--silent-from-block") {
+            faults.silentFromBlock = number(option, next());
+        } else if (option == "--silent-from-dfu") {
+            faults.silentFromDfu = number(option, next());
+        } else if (option == "--answer-delay") {
+            faults.answerDelayMs = static_cast<int>(number(option, next()));
+        } else if (option == "--refuse-handshake") {
+            faults.refuseHandshake = true;
+        } else if (option == "--drop-on-mode") {
+            faults.dropOnFirmwareMode = true;
+        } else if (option == "--store-dir") {
+            storeDir = next();
         } else if (option == "--record") {
             record = next();
         } else {
@@ -186,6 +305,7 @@ int main(int argc, char** argv) {
     if (settingsFields && !config.settingsReplyBytes.empty()) fail("--settings excludes --mask, --gateway, --dhcp");
 
     tp::TestPrinter printer(config);
+    for (const auto& file : stored) printer.addStoredFile(file.first, file.second, std::string());
     if (!printer.start()) {
         std::fprintf(stderr, "test-printer: %s\n", printer.lastError().c_str());
         return 1;
@@ -213,6 +333,10 @@ int main(int argc, char** argv) {
     WaitForSingleObject(g_quit, INFINITE);
 
     printer.stop();
+    if (!storeDir.empty() && !writeStore(printer, storeDir)) {
+        std::fprintf(stderr, "test-printer: cannot write the store to %s\n", storeDir.c_str());
+        return 1;
+    }
     if (!record.empty()) {
         std::ofstream out(record, std::ios::binary);
         out << printer.report();

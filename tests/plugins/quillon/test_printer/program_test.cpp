@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "printer_client.h"
+#include "transfer_units.h"
 
 namespace {
 
@@ -99,8 +100,45 @@ TEST(ProgramTest, ServesUntilItsInputEndsAndWritesItsRecord) {
     DeleteFileA(record.c_str());
 }
 
+TEST(ProgramTest, TransferFaultsFromOptionsAndTheStoreWrittenAtTheEnd) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string dir = std::string(temp) + "test-printer-store-" + std::to_string(GetCurrentProcessId());
+    PrinterProcess process("--refuse-packet 0,1,4 --stored labels/E_Old.prn --store-dir \"" + dir + "\"");
+    ASSERT_TRUE(process.started());
+    const std::string ready = process.readLine();
+    ASSERT_EQ(ready.rfind("ready tcp=", 0), 0u) << ready;
+    const std::string data = units::pattern(1500, 9);
+    {
+        TcpClient client(std::stoi(ready.substr(10)));
+        client.send(units::getval("labels"));
+        EXPECT_EQ(client.receive(10, kWaitMs), std::string("E_Old.prn\0", 10));
+        // A name that tries to leave the store directory stays inside it.
+        client.send(units::setval("file_info", "len: 1500;type:labels;name:..\\up.prn"));
+        EXPECT_EQ(client.receive(3, kWaitMs), std::string("OK\0", 3));
+        client.send(units::packet("file", 0, data.substr(0, 1024)));
+        EXPECT_EQ(client.receive(8, kWaitMs), units::packetAnswer(0, 4));
+        client.send(units::packet("file", 0, data.substr(0, 1024)));
+        EXPECT_EQ(client.receive(8, kWaitMs), units::packetAnswer(0, 0));
+        client.send(units::packet("file", 1024, data.substr(1024)));
+        EXPECT_EQ(client.receive(8, kWaitMs), units::packetAnswer(1024, 0));
+    }
+    process.closeInput();
+    EXPECT_EQ(process.waitForExit(), 0);
+    const std::string path = dir + "\\labels\\E_.._up.prn";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), data);
+    EXPECT_EQ(GetFileAttributesA((dir + "\\up.prn").c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(path.c_str());
+    DeleteFileA((dir + "\\labels\\E_Old.prn").c_str());
+    RemoveDirectoryA((dir + "\\labels").c_str());
+    RemoveDirectoryA(dir.c_str());
+}
+
 TEST(ProgramTest, RefusesUnknownOptionsAndBadEscapes) {
-    for (const char* arguments : {"--bogus", "--value key=\\q", "--drop-after ten"}) {
+    for (const char* arguments : {"--bogus", "--value key=\\q", "--drop-after ten", "--refuse-frame 1,2,3"}) {
         PrinterProcess process(arguments);
         ASSERT_TRUE(process.started());
         const std::string message = process.readLine();
