@@ -234,9 +234,11 @@ int CZELTPrinter::ReadDataEOF(int trytime)
             int got = 0;
             const int rc =
                 SdkReadMarkedEx(handle_, chunk, 0, kChunk, nullptr, &end, &got, tries, delayTime_);
-            if (rc == ZELT_IO_ERR_BUFFER) {
-                // The chunk is full and the zero byte is still to come: keep
-                // it and read on, so that a long reply arrives whole.
+            // The chunk is full and the zero byte is still to come: keep it
+            // and read on, so that a long reply arrives whole. The device says
+            // so with -2, or, when its polls ran out just as the chunk filled,
+            // with a time-out and a full chunk.
+            if (rc == ZELT_IO_ERR_BUFFER || (rc == ZELT_IO_ERR_READ_TIMEOUT && got == kChunk)) {
                 appendChunk("ReadDataEOF", chunk, got);
                 any = true;
                 continue;

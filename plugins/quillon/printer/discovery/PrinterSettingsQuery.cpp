@@ -26,8 +26,14 @@ void getPrinterExtendInfo(NetPrinterInfo& entry)
     if (!printer) {
         return;
     }
+    // The probe is listed like any open printer. Held as in use from before it
+    // is registered until it has left the registry, so that a caller who
+    // finds its id gets 701 instead of closing and deleting it under the
+    // probe. Nobody else knows the new object yet: the try succeeds.
+    printer->tryLock();
     const int code = printer->open(kSettingsModel, FormatString("NET,%s,%d", entry.ip, kSettingsPort));
     if (code != 0) {
+        printer->unlock();
         LogError("error: code(%d), msg(%s)", code, getSystemErrorText(code));
         return;
     }
@@ -42,6 +48,7 @@ void getPrinterExtendInfo(NetPrinterInfo& entry)
             if (printer_->close() != 0) {
                 printerRegistry().removeById(printer_->getId());
             }
+            printer_->unlock();
         }
 
     private:

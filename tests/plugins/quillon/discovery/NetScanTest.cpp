@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestPrinter.h"
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/PrinterCommand.h"
+#include "plugins/quillon/printer/PrinterOperations.h"
+#include "plugins/quillon/printer/PrinterRegistry.h"
 #include "plugins/quillon/printer/discovery/NetWatcher.h"
 
 namespace tp = quillon::testprinter;
@@ -202,6 +205,35 @@ TEST_F(NetScanTest, PrinterWorkingHereGetsNoSettingsConnectionWhileAnIdleOneDoes
     EXPECT_EQ(2u, p.connections().size());
     EXPECT_EQ(1, countCommands(p, "settings"));
     EXPECT_EQ(0, mine->close());
+}
+
+TEST_F(NetScanTest, ProbingPrinterCannotBeClosedFromUnderTheScan)
+{
+    // The settings probe is listed like any open printer. A caller who closes
+    // it by that id must hear that it is in use, not delete it under the scan.
+    tp::TestPrinter& p = printer(2, true, false);
+    std::thread scan([&] { watcher.scanPos(2000); });
+    // Answered at once on UDP; the settings reply, after the scan's time-out,
+    // comes late: the probe polls for it meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    tp::Behaviour slow;
+    slow.reply.delayMs = 2000;
+    p.setBehaviour(slow);
+    std::string probeId;
+    const auto start = std::chrono::steady_clock::now();
+    while (probeId.empty() && millisecondsSince(start) < 10000) {
+        for (const PrinterInfo& info : printerRegistry().list()) {
+            if (info.model == "KX512") {
+                probeId = info.id;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int closed = probeId.empty() ? -1 : QZPrinterClose("t", probeId);
+    scan.join();
+    ASSERT_FALSE(probeId.empty()) << "the probe was never listed";
+    EXPECT_EQ(701, closed);
+    EXPECT_TRUE(printerRegistry().list().empty());
 }
 
 TEST_F(NetScanTest, ShortSettingsRepliesFillWhatTheyHold)

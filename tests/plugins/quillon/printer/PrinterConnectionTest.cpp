@@ -159,6 +159,20 @@ TEST_F(PrinterConnection, EofReplyLongerThanOneChunkArrivesWhole)
     EXPECT_EQ(list, printer.getReadBuffer());
 }
 
+TEST_F(PrinterConnection, EofReplyLongerThanOneChunkArrivesWholeInOnePoll)
+{
+    // The whole reply is there before the read: one poll fills the first
+    // chunk, and the rest must not be left behind for the next read.
+    const std::string list = pattern(10000) + std::string(1, '\0');
+    device.setValue("labels", list);
+    ask("labels");
+    ASSERT_TRUE(device.waitForCommands(1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(0, printer.clearAndReadDataEOF(1));
+    EXPECT_EQ(list.size(), printer.getReadBuffer().size());
+    EXPECT_TRUE(list == printer.getReadBuffer());
+}
+
 TEST_F(PrinterConnection, WriteThatTimesOutGoesOnWithoutSendingBytesTwice)
 {
     // The printer stops reading for a while: the port's write time-out
