@@ -3,7 +3,6 @@
 #include "plugins/quillon/printer/CZELTPrinter.h"
 
 #include "libmvk/log/LogTemplates.h"
-#include "libmvk/text/HexText.h"
 #include "libmvk/text/TypeConversion.h"
 #include "libmvk/util/CurrentThread.h"
 #include "plugins/quillon/printer/ErrorCode.h"
@@ -39,14 +38,12 @@ std::string CZELTPrinter::query(const std::string& key, int delayMs,
     // reply, empty when nothing came.
     int rc = writeData(command);
     if (rc != 0)
-        LogError("printerid(%s), readValCommand error [%s][%d]", getId(),
-                 mylib::BytesToHex(command, true), rc);
+        LogError("printerid(%s), readValCommand error [%s][%d]", getId(), command, rc);
     if (delayMs > 0)
         mylib::SleepMs(delayMs);
     rc = readReply();
     if (rc != 0)
-        LogError("printerid(%s), readValCommand error [%s][%d]", getId(),
-                 mylib::BytesToHex(command, true), rc);
+        LogError("printerid(%s), readValCommand error [%s][%d]", getId(), command, rc);
     return getReadBuffer();
 }
 
