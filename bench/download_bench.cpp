@@ -44,7 +44,7 @@ struct Kind {
     const char* type;
     const char* method;
     const char* packagesize;
-    std::size_t unit;         // data bytes per packet or frame
+    std::size_t unit;         // data bytes per packet or frame (written in one call)
     std::size_t overhead;     // bytes a unit adds to its data
     bool frames;              // 200 ms after each frame
     double fixedSeconds;      // other specified pauses of the transfer
@@ -193,11 +193,27 @@ int main(int argc, char** argv)
         }
         if (inProcess)
             inProcess->clearRecords();
+        // Each kind on a connection of its own: a printer stays in the mode
+        // a firmware transfer switched it to.
+        QZPrinterClose("", id);
+        if (QZPrinterOpen("", id, "ANY", "", "NET", "", "", "", "", "", "", "127.0.0.1",
+                          std::to_string(port)) != 0) {
+            std::fprintf(stderr, "reopen failed\n");
+            return 2;
+        }
+        QZSetDelayTime("", id, 20);
+        const bool dfu = std::strcmp(kind.method, "dfu-img") == 0;
         const std::size_t units = (size + kind.unit - 1) / kind.unit;
+        // A DFU image is acknowledged per header and per image, not per
+        // chunk; each header is followed by a 200 ms pause.
+        const std::size_t records = dfu ? (size + 65536 + 75) / (65536 + 76) : 0;
+        const std::size_t acks = dfu ? 2 * records : units;
         const double rtt = roundTrip(id);
         const double raw = rawWrite(id, size + units * kind.overhead, kind.unit + kind.overhead);
-        const double bound = static_cast<double>(units) * rtt + raw;
-        const double pauses = kind.fixedSeconds + (kind.frames ? 0.2 * static_cast<double>(units) : 0.0);
+        const double bound = static_cast<double>(acks) * rtt + raw;
+        const double pauses = kind.fixedSeconds +
+                              (kind.frames ? 0.2 * static_cast<double>(units) : 0.0) +
+                              0.2 * static_cast<double>(records);
 
         const auto start = Clock::now();
         QZFileDownLoad("", id, kind.type, kind.method, path, "", kind.packagesize, 0, 0.0, 0, 0,

@@ -66,7 +66,7 @@ TEST_F(DownloadRequest, RunningTransferSharesThePrinterAndKeepsItsDownloader)
     testprinter::TransferFaults slow;
     slow.answerDelayMs = 15;
     setFaults(slow);
-    const std::string first = patternBytes(300 * 1024 + 3, 1);
+    const std::string first = patternBytes(150 * 1024 + 3, 1);
     const std::string path = writeSource(dir + "/first.bin", first);
     const std::string other = writeSource(dir + "/other.bin", patternBytes(5000, 2));
 
