@@ -165,6 +165,7 @@ int main(int argc, char** argv)
             return 2;
         }
         port = inProcess->tcpPort();
+        inProcess->setCapacity(0, 1LL << 30);
     }
     std::string id;
     if (QZPrinterOpen("", id, "ANY", "", "NET", "", "", "", "", "", "", "127.0.0.1",
@@ -211,6 +212,11 @@ int main(int argc, char** argv)
         const double rtt = roundTrip(id);
         const double raw = rawWrite(id, size + units * kind.overhead, kind.unit + kind.overhead);
         const double bound = static_cast<double>(acks) * rtt + raw;
+        // The raw bytes went as print data; the download starts afresh.
+        QZPrinterClose("", id);
+        QZPrinterOpen("", id, "ANY", "", "NET", "", "", "", "", "", "", "127.0.0.1",
+                      std::to_string(port));
+        QZSetDelayTime("", id, 20);
         const double pauses = kind.fixedSeconds +
                               (kind.frames ? 0.2 * static_cast<double>(units) : 0.0) +
                               0.2 * static_cast<double>(records);
