@@ -24,6 +24,11 @@ int onSetDelayTime(value request, value* response);
 int onWriteAndReadDataEOF(value request, value* response);
 int onWriteAndReadDataExist(value request, value* response);
 
+// Downloads.
+int onFileDownLoad(value request, value* response);
+int onGetProcess(value request, value* response);
+int onFileDownLoadCancle(value request, value* response);
+
 // Printer lists.
 int onGetPrinterList(value request, value* response);
 int onGetUseablePrinterList(value request, value* response);

@@ -53,7 +53,7 @@ TEST(Command, RunsTheConsoleCommand)
     const std::string out =
         outputOf(host, R"({"funcname":"command","params":{"command":"sis"}})", result);
     EXPECT_EQ(0, result);
-    EXPECT_EQ(0u, out.find("GetPrinterList\n"));
+    EXPECT_EQ(0u, out.find("FileDownLoad\nFileDownLoadCancle\n"));
     EXPECT_NE(std::string::npos, out.find("\ninit\n"));
 }
 

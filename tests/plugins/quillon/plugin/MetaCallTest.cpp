@@ -14,7 +14,7 @@ using plugintest::HostContext;
 TEST(MethodTable, ListsItsMethodsInByteOrder)
 {
     const std::vector<std::string> expected = {
-        "GetPrinterList", "GetUseablePrinterList", "GetVersion", "PrinterClose", "PrinterOpen",
+        "FileDownLoad", "FileDownLoadCancle", "GetPrinterList", "GetProcess", "GetUseablePrinterList", "GetVersion", "PrinterClose", "PrinterOpen",
         "ReadDataEOF", "ReadDataExist", "ReadDataFull", "SetDelayTime", "WriteAndReadDataEOF",
         "WriteAndReadDataExist", "WriteData", "command", "deinit", "init"};
     std::vector<std::string> names;
