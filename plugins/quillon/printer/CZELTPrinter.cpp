@@ -163,6 +163,10 @@ int CZELTPrinter::close()
         logDeviceError(lastError_);
         lastError_ = SdkDestroyPrinter(handle_);
         logDeviceError(lastError_);
+    } else {
+        // Nothing to release can fail; an I/O refused earlier (-6) must not
+        // keep the DFU device registered for good.
+        lastError_ = 0;
     }
     if (lastError_ == 0) {
         handle_ = nullptr;
