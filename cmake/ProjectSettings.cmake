@@ -4,8 +4,37 @@
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # Static C and C++ run times (and winpthreads): the DLL and EXE need nothing
-# beside them.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# beside them. Targets that throw C++ exceptions to, or catch them from,
+# another module (Brevlin's plug-in entry and its hosts) set
+# QUILLON_SHARED_UNWINDER: with a static libgcc each module has its own
+# unwinder and an exception cannot leave the module that threw it. They link
+# libgcc as libgcc_s_dw2-1.dll (which needs libwinpthread-1.dll) and keep
+# libstdc++ static.
+add_link_options("$<IF:$<BOOL:$<TARGET_PROPERTY:QUILLON_SHARED_UNWINDER>>,-static-libstdc++;-shared-libgcc,-static;-static-libgcc;-static-libstdc++>")
+
+# The two run-time DLLs that targets with the shared unwinder need beside
+# them, found in the cross compiler's directories.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_dw2-1.dll
+  OUTPUT_VARIABLE QUILLON_LIBGCC_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+  OUTPUT_VARIABLE QUILLON_WINPTHREAD_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+foreach(dll QUILLON_LIBGCC_DLL QUILLON_WINPTHREAD_DLL)
+  if(NOT IS_ABSOLUTE "${${dll}}" OR NOT EXISTS "${${dll}}")
+    file(GLOB candidates /usr/lib/gcc/i686-w64-mingw32/*-posix/libgcc_s_dw2-1.dll
+                         /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
+    message(FATAL_ERROR "${dll} not found by the compiler (${${dll}}); candidates: ${candidates}")
+  endif()
+endforeach()
+
+# use_shared_unwinder(<target>): link the target with the shared unwinder
+# and put the run-time DLLs it needs beside the programs.
+function(use_shared_unwinder target)
+  set_target_properties(${target} PROPERTIES QUILLON_SHARED_UNWINDER ON)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUILLON_LIBGCC_DLL} ${QUILLON_WINPTHREAD_DLL}
+            ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    VERBATIM)
+endfunction()
 
 # Boost is header-only here; MinGW must not see the rest of /usr/include,
 # so it gets a directory holding only the boost tree.

@@ -4,6 +4,7 @@
 
 #include "libmvk/log/ConsoleLock.h"
 #include "libmvk/text/FormatString.h"
+#include "plugins/quillon/plugin/FuncMap.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
 #include "plugins/quillon/printer/PrinterState.h"
@@ -36,6 +37,9 @@ int ConsoleCommand(std::string command)
         std::cout << "Dll Version:" << kLibraryVersion << std::endl;
     } else if (command == "show printers" || command == "sps") {
         std::cout << printerLines() << std::endl;
+    } else if (command == "show interfaces" || command == "sis") {
+        for (const auto& method : funcMap)
+            std::cout << method.first << std::endl;
     }
     return 0;
 }

@@ -1,0 +1,110 @@
+// "FileDownLoad", "GetProcess" and "FileDownLoadCancle".
+#include "libmvk/log/LogTemplates.h"
+#include "libmvk/text/HexText.h"
+#include "libmvk/text/TextEncoding.h"
+#include "libmvk/text/TypeConversion.h"
+#include "libmvk/util/Files.h"
+#include "plugins/quillon/plugin/Handlers.h"
+#include "plugins/quillon/plugin/RequestPattern.h"
+#include "plugins/quillon/plugin/TempFileName.h"
+#include "plugins/quillon/plugin/ValueConversions.h"
+#include "plugins/quillon/printer/DownloadOperations.h"
+#include "plugins/quillon/printer/ErrorCode.h"
+#include "plugins/quillon/printer/LibraryTempFiles.h"
+
+using namespace plugin;
+
+int onFileDownLoad(value request, value* response)
+{
+    RequestIds ids;
+    if (!checkPrimary(request, response, ids))
+        return ERROR_PARAM;
+    if (!checkParams(request, response, ids,
+                     {"type", "method", "desc", "path", "reconnectype", "packagesize", "checkspace"}))
+        return ERROR_PARAM;
+    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
+    mylib::MyLambdaGuard guard(&complete);
+
+    const std::string type = textOf(paramOf(request, "type"));
+    const std::string method = textOf(paramOf(request, "method"));
+    const std::string desc = textOf(paramOf(request, "desc"));
+    const std::string utf8Path = textOf(paramOf(request, "path"));
+    const std::string packagesize = textOf(paramOf(request, "packagesize"));
+    const std::string reconnectype = textOf(paramOf(request, "reconnectype"));
+    const int checkspace = intOf(paramOf(request, "checkspace"));
+    std::string path = mylib::Utf8ToGbk(utf8Path);
+    // The conversion gives nothing for text that is not UTF-8 or has no GBK
+    // form: such a path would name another file.
+    if (path.empty() && !utf8Path.empty())
+        return refuseParam(request, response, ids, "sub parameter path is not UTF-8 text");
+
+    double multiple = 1.0;
+    bool mixedwhite = true;
+    int halfton = 0;
+    bool reserve = false;
+    int walign = 0;
+    int halign = 0;
+    if (hasParam(request, "multiple"))
+        multiple = realOf(paramOf(request, "multiple"));
+    if (hasParam(request, "mixedwhite"))
+        mixedwhite = truthOf(paramOf(request, "mixedwhite"));
+    if (hasParam(request, "halfton"))
+        halfton = intOf(paramOf(request, "halfton"));
+    if (hasParam(request, "reserve"))
+        reserve = truthOf(paramOf(request, "reserve"));
+    if (hasParam(request, "walign"))
+        walign = intOf(paramOf(request, "walign"));
+    if (hasParam(request, "halign"))
+        halign = intOf(paramOf(request, "halign"));
+
+    if (hasParam(request, "filedata")) {
+        // The request's bytes go to a file beneath the temporary directory,
+        // named by "path"; a name that would lead out of it writes nothing.
+        if (!isTempFileName(utf8Path) || !isTempFileName(path))
+            return refuseParam(request, response, ids,
+                               "sub parameter path leaves the temporary directory");
+        if (!checkHexLength(request, response, ids, "filedata"))
+            return ERROR_PARAM;
+        path = libraryTempDirectory() + path;
+        mylib::WriteWholeFile(path, mylib::HexToBytes(textOf(paramOf(request, "filedata"))));
+    }
+
+    const int code = QZFileDownLoad(ids.taskId, ids.printerId, type, method, path, desc, packagesize,
+                                    checkspace, multiple, mixedwhite ? 1 : 0, halfton, reserve, walign,
+                                    halign, nullptr, nullptr, false, reconnectype);
+    fillResponse(request, response, code, "", getErrorMessage(code));
+    return 0;
+}
+
+int onGetProcess(value request, value* response)
+{
+    RequestIds ids;
+    if (!checkPrimary(request, response, ids))
+        return ERROR_PARAM;
+    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
+    mylib::MyLambdaGuard guard(&complete);
+
+    int progress = 0;
+    int status = 0;
+    const int code = QZGetProcess(ids.taskId, ids.printerId, &progress, &status);
+    fillResponse(request, response, code, "", getErrorMessage(code));
+    value& custom = (*response)["custom"];
+    custom["name"] = "GetProcess";
+    custom["value"] = IntToString(progress);
+    custom["code"] = static_cast<_i4>(status);
+    custom["msg"] = getErrorName(status);
+    return 0;
+}
+
+int onFileDownLoadCancle(value request, value* response)
+{
+    RequestIds ids;
+    if (!checkPrimary(request, response, ids))
+        return ERROR_PARAM;
+    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
+    mylib::MyLambdaGuard guard(&complete);
+
+    const int code = QZFileDownLoadCancle(ids.taskId, ids.printerId);
+    fillResponse(request, response, code, "", getErrorMessage(code));
+    return 0;
+}

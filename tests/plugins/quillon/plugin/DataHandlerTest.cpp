@@ -1,0 +1,170 @@
+// Bytes to and from the test printer as hex text.
+#include <gtest/gtest.h>
+
+#include "OpenPrinter.h"
+#include "libmvk/text/HexText.h"
+#include "plugins/quillon/plugin/RequestPattern.h"
+
+using namespace plugintest;
+
+namespace {
+
+// The getval query of the printer's version, which it answers with
+// "V1.2.30" and a zero byte.
+const char kVersionQueryHex[] = "1B 1C 26 20 56 31 20 67 65 74 76 61 6C 20 22 70 72 69 6E 74 65 72 5F "
+                                "76 65 72 73 69 6F 6E 22 0D 0A";
+const char kVersionAnswerHex[] = "56 31 2E 32 2E 33 30 00";
+
+}  // namespace
+
+using DataHandlers = OpenPrinter;
+
+TEST_F(DataHandlers, WriteDataSendsTheBytes)
+{
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":"48 65 6c 6C,6f;0D|0A"})"), reply));
+    EXPECT_EQ(0, integer(reply, "code"));
+    EXPECT_EQ("SUCCESS", text(reply, "msg"));
+    ASSERT_TRUE(device_->waitForPrintData(7, 10000));
+    EXPECT_EQ("Hello\r\n", device_->printData());
+}
+
+TEST_F(DataHandlers, HexTextOfOddLengthDropsItsLastDigit)
+{
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":"414243444"})"), reply));
+    EXPECT_EQ(0, integer(reply, "code"));
+    ASSERT_TRUE(device_->waitForPrintData(4, 10000));
+    EXPECT_EQ("ABCD", device_->printData());
+}
+
+TEST_F(DataHandlers, NonHexCharactersAreConvertedAsTheLibraryConvertsThem)
+{
+    // No validation: each pair still makes one byte, the request is answered.
+    const std::string textIn = "4G zz 41";
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":")" + textIn + R"("})"), reply));
+    EXPECT_EQ(0, integer(reply, "code"));
+    const std::string expected = mylib::HexToBytes(textIn);
+    ASSERT_EQ(3u, expected.size());
+    ASSERT_TRUE(device_->waitForPrintData(3, 10000));
+    EXPECT_EQ(expected, device_->printData());
+}
+
+TEST_F(DataHandlers, ANumberWhereTheHexTextBelongsIsReadAsItsText)
+{
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":4142})"), reply));
+    EXPECT_EQ(0, integer(reply, "code"));
+    ASSERT_TRUE(device_->waitForPrintData(2, 10000));
+    EXPECT_EQ("AB", device_->printData());
+}
+
+TEST_F(DataHandlers, AHexTextAboveTheLimitIsRefusedAndNothingIsSent)
+{
+    HostContext& host = host_;
+    value request_(host.get());
+    request_["taskid"] = "t";
+    request_["printerid"] = id_;
+    request_["funcname"] = "WriteData";
+    std::string huge(plugin::kMaxHexTextLength + 1, '4');
+    request_["params"]["data"] = huge;
+    huge.clear();
+    huge.shrink_to_fit();
+    value reply(host.get());
+    EXPECT_EQ(607, metaCall(request_, &reply));
+    EXPECT_EQ(607, integer(reply, "code"));
+    EXPECT_EQ("sub parameter data too long", text(reply, "msg"));
+    // A write of a byte afterwards arrives alone.
+    value next(host.get());
+    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":"21"})"), next));
+    ASSERT_TRUE(device_->waitForPrintData(1, 10000));
+    EXPECT_EQ("!", device_->printData());
+}
+
+TEST_F(DataHandlers, ReadsReplyTheAnswerAsSpacedUpperCaseHex)
+{
+    struct Read {
+        const char* method;
+        const char* params;
+    };
+    std::size_t queries = 0;
+    for (const Read& read : {Read{"ReadDataEOF", R"({"trytime":20})"},
+                             Read{"ReadDataExist", R"({"trytime":20})"},
+                             Read{"ReadDataFull", R"({"num":8,"trytime":20})"},
+                             Read{"ReadDataFull", R"({"num":"8abc","trytime":"20"})"}}) {
+        SCOPED_TRACE(read.method);
+        value written(host_.get());
+        ASSERT_EQ(0, call(request("WriteData", id_, std::string(R"({"data":")") + kVersionQueryHex + "\"}"),
+                          written));
+        ASSERT_EQ(0, integer(written, "code"));
+        ASSERT_TRUE(device_->waitForCommands(++queries, 10000));
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request(read.method, id_, read.params), reply));
+        EXPECT_EQ(0, integer(reply, "code"));
+        EXPECT_EQ(kVersionAnswerHex, text(reply, "data"));
+    }
+}
+
+TEST_F(DataHandlers, AFailedReadRepliesItsCodeAndNoData)
+{
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("ReadDataEOF", "not open", R"({"trytime":1})"), reply));
+    EXPECT_EQ(716, integer(reply, "code"));
+    EXPECT_EQ("ERROR_NOFOUND", text(reply, "msg"));
+    EXPECT_EQ("", text(reply, "data"));
+}
+
+TEST_F(DataHandlers, SetDelayTimeAnswersSuccess)
+{
+    for (const char* time : {"5", "\"5\"", "1000"}) {
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request("SetDelayTime", id_, std::string(R"({"time":)") + time + "}"), reply));
+        EXPECT_EQ(0, integer(reply, "code"));
+    }
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("SetDelayTime", "not open", R"({"time":100})"), reply));
+    EXPECT_EQ(716, integer(reply, "code"));
+}
+
+TEST_F(DataHandlers, ExchangesWriteAndReplyTheAnswerWithAnEmptyMessage)
+{
+    for (const char* method : {"WriteAndReadDataEOF", "WriteAndReadDataExist"}) {
+        SCOPED_TRACE(method);
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request(method, id_,
+                                  std::string(R"({"data":")") + kVersionQueryHex +
+                                      R"(","trytime":20,"clearbuffer":1,"waitbeforereading":50})"),
+                          reply));
+        EXPECT_EQ(0, integer(reply, "code"));
+        EXPECT_EQ(kVersionAnswerHex, text(reply, "data"));
+        EXPECT_EQ("", text(reply, "msg"));
+    }
+}
+
+TEST_F(DataHandlers, AnExchangeOnAPrinterThatIsNotOpenGives716WithTheName)
+{
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("WriteAndReadDataExist", "not open",
+                              R"({"data":"00","trytime":1,"clearbuffer":0,"waitbeforereading":0})"),
+                      reply));
+    EXPECT_EQ(716, integer(reply, "code"));
+    EXPECT_EQ("ERROR_NOFOUND", text(reply, "msg"));
+}
+
+// A pause that would never end (negative, or all ones in the 32 bits the
+// system sleep takes) is refused before the printer is touched.
+TEST_F(DataHandlers, AnEndlessWaitBeforeReadingIsRefused)
+{
+    for (const char* wait : {"-1", "4294967295", "8589934591", "-4294967297"}) {
+        SCOPED_TRACE(wait);
+        value reply(host_.get());
+        EXPECT_EQ(607, call(request("WriteAndReadDataEOF", id_,
+                                    std::string(R"({"data":"21","trytime":1,"clearbuffer":0,"waitbeforereading":)") +
+                                        wait + "}"),
+                            reply));
+        EXPECT_EQ(607, integer(reply, "code"));
+        EXPECT_EQ("sub parameter waitbeforereading out of range", text(reply, "msg"));
+    }
+    EXPECT_EQ("", device_->printData());
+}
