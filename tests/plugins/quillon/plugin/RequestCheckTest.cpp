@@ -110,4 +110,4 @@ INSTANTIATE_TEST_SUITE_P(
         MethodParams{"WriteAndReadDataEOF", {"data", "trytime", "clearbuffer", "waitbeforereading"}},
         MethodParams{"WriteAndReadDataExist", {"data", "trytime", "clearbuffer", "waitbeforereading"}},
         MethodParams{"GetPrinterList", {"type", "timeout"}}),
-    [](const ::testing::TestParamInfo<MethodParams>& info) { return std::string(info.param.method); });
+    [](const ::testing::TestParamInfo<MethodParams>& test) { return std::string(test.param.method); });
