@@ -9,6 +9,10 @@
 #include "util/dstr.h"
 #include "util/windows/win-version.h"
 
+// The report's line formats are those of the system's run time (%I64X),
+// which GCC's format check does not know.
+#pragma GCC diagnostic ignored "-Wformat"
+
 namespace {
 
 // The DbgHelp functions the report needs, looked up at run time.
