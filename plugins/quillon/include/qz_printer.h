@@ -3,7 +3,8 @@
  *
  * Open a printer by USB, serial settings or network address and get its
  * printer id: an opaque text that every other function takes. Then write
- * bytes to it and read its answers in three modes, and close it.
+ * bytes to it and read its answers in three modes, send it files (firmware,
+ * fonts, vector fonts), and close it.
  *
  *     char id[256];
  *     QZInit(0);
@@ -35,6 +36,10 @@
 #define QZ_API __declspec(dllimport)
 #endif
 #define QZ_CALL __cdecl
+
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -146,6 +151,77 @@ QZ_API int QZ_CALL QZGetUSBPrinterList(char* buffer, int length);
 QZ_API long long QZ_CALL QZAddUSBMonitor(USBNotifyCallback callback, void* context);
 /* Drops a registration. Returns 1. */
 QZ_API int QZ_CALL QZRemoveUSBMonitor(long long id);
+
+/*
+ * Downloads. A download sends a file to an open printer: a request checks
+ * its arguments, makes the downloader for the kind of file and method, and
+ * starts the transfer. It returns 0 once the transfer has started, whatever
+ * its outcome; 607 for a null argument, a method the kind does not know, or
+ * a printer id that is not open; 701 while another call uses the printer or
+ * another download still runs on it (the running one goes on).
+ *
+ * With sync true the transfer runs on the calling thread and the request
+ * returns after it; otherwise it runs on a thread of the library and the
+ * request returns at once. During the transfer the printer is shared:
+ * QZGetProcess and QZFileDownLoadCancle work, calls that need the printer
+ * alone (write, read, close, reopen, delay time) answer 701.
+ *
+ * The outcome is the download's status, read with QZGetProcess: 702 while
+ * it runs, 0 when completed, otherwise the reason, e.g. 704 cancelled,
+ * 706 the printer did not enter its receive mode, 707 the file is missing
+ * or empty, 708 a reply was missing, 709 the printer's reply was wrong or
+ * missing, 710 not enough space on the printer, 714 the printer holds the
+ * file already, 699 the file could not be read, 731 to 735 and 741 to 746
+ * errors the printer reported. QZGetErrorString names each.
+ *
+ * A source file in the library's temporary directory ("tmp" beside the
+ * host program) is deleted after its transfer; files elsewhere never are.
+ * Call QZDeInit and unload the library only after downloads have ended: a
+ * transfer still running keeps the library loaded until it ends.
+ */
+
+/* Called on the thread that runs the transfer, once each time the whole
+ * percentage grows (1 to 100); context as given to the request. A slow
+ * callback slows the transfer. */
+typedef void(QZ_CALL* DownloadProgressCallback)(int progress, void* context);
+
+/* Firmware. method: "bin" (switch to OTA mode, reconnect, packets),
+ * "ymodem" (switch, reconnect, YMODEM blocks), "dfu-img" (a DFU image
+ * file, record by record), "dfu-standard" (replaces the printer id's printer
+ * by a DFU device opened with desc; no transfer of its own). desc: the
+ * connection text the printer is reopened with after the switch, "" for its
+ * own. reConnectType: how a USB printer is found again, "AUTO", "SN"
+ * (default) or "VIDPID"; may be null. */
+QZ_API int QZ_CALL QZFirmWareDownLoad(const char* printerid, const char* method,
+                                      const char* path, const char* desc,
+                                      DownloadProgressCallback callback, void* context,
+                                      bool sync, const char* reConnectType);
+/* Fonts. method "file" with packagesize "1k", "2k" or "4k" (frames of that
+ * size), or "bin" (packets; packagesize not looked at). */
+QZ_API int QZ_CALL QZFontDownLoad(const char* printerid, const char* method, const char* path,
+                                  const char* packagesize, DownloadProgressCallback callback,
+                                  void* context, bool sync);
+/* Images have no downloader: every call returns 607 (kept for callers that
+ * link it). */
+QZ_API int QZ_CALL QZImageDownLoad(const char* printerid, const char* method, const char* path,
+                                   const char* packagesize, int checkspace, double multiple,
+                                   int mixedwhite, int halfton, bool reserve, int align_w,
+                                   int align_h, DownloadProgressCallback callback,
+                                   void* context, bool sync);
+/* Vector fonts, stored on the printer under the file's name: method "file"
+ * (frames; with checkspace not 0 the printer's free space is asked first)
+ * or "bin" (packets). */
+QZ_API int QZ_CALL QZVectorFontDownLoad(const char* printerid, const char* method,
+                                        const char* path, int checkspace,
+                                        DownloadProgressCallback callback, void* context,
+                                        bool sync);
+/* The printer's last download: progress in whole percent and its status
+ * (0 and 702 when the printer never had one). Returns 0, or 716 / 701. */
+QZ_API int QZ_CALL QZGetProcess(const char* printerid, int* progress, int* status);
+/* Asks the printer's running download to stop; it ends with status 704 (709
+ * when it was waiting for a reply). Returns 0, also when nothing runs or
+ * the printer id is not open (607 only for a null printerid). */
+QZ_API int QZ_CALL QZFileDownLoadCancle(const char* printerid);
 
 /* Console commands, answered on standard output: "help" ("h"), "version"
  * ("v"), "show printers" ("sps"). Other texts write nothing. Returns 0

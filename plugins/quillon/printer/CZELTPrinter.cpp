@@ -15,6 +15,7 @@
 #include "plugins/quillon/printer/ErrorCode.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
 #include "plugins/quillon/printer/PrinterState.h"
+#include "plugins/quillon/printer/download/DownloadBase.h"
 
 namespace {
 
@@ -56,6 +57,57 @@ CZELTPrinter::CZELTPrinter(bool dfuMode) : dfuMode_(dfuMode) {}
 CZELTPrinter::~CZELTPrinter()
 {
     close();
+    setDownloader(nullptr);
+}
+
+void CZELTPrinter::setDownloader(ZeltCommon::DownloadBase* downloader)
+{
+    std::lock_guard<std::mutex> hold(downloaderLock_);
+    try {
+        delete downloader_;
+    } catch (...) {
+        // A downloader that fails to tear down is replaced all the same.
+    }
+    downloader_ = downloader;
+    if (downloader_ != nullptr)
+        downloader_->setPrinter(this);
+}
+
+ZeltCommon::DownloadBase* CZELTPrinter::getDownloader() const
+{
+    std::lock_guard<std::mutex> hold(downloaderLock_);
+    return downloader_;
+}
+
+bool CZELTPrinter::attachForTransfer(ZeltCommon::DownloadBase* downloader)
+{
+    {
+        std::lock_guard<std::mutex> hold(downloaderLock_);
+        if (transferRunning_)
+            return false;
+        transferRunning_ = true;
+    }
+    setDownloader(downloader);
+    return true;
+}
+
+void CZELTPrinter::transferEnded()
+{
+    std::lock_guard<std::mutex> hold(downloaderLock_);
+    transferRunning_ = false;
+}
+
+DownloadProgress CZELTPrinter::downloadProgress() const
+{
+    std::lock_guard<std::mutex> hold(downloaderLock_);
+    return downloader_ != nullptr ? downloader_->getProgress() : DownloadProgress();
+}
+
+void CZELTPrinter::cancelDownload()
+{
+    std::lock_guard<std::mutex> hold(downloaderLock_);
+    if (downloader_ != nullptr)
+        downloader_->setCancel(true);
 }
 
 void CZELTPrinter::logDeviceError(int code) const
@@ -111,6 +163,10 @@ int CZELTPrinter::close()
         logDeviceError(lastError_);
         lastError_ = SdkDestroyPrinter(handle_);
         logDeviceError(lastError_);
+    } else {
+        // Nothing to release can fail; an I/O refused earlier (-6) must not
+        // keep the DFU device registered for good.
+        lastError_ = 0;
     }
     if (lastError_ == 0) {
         handle_ = nullptr;

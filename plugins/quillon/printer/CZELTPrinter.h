@@ -9,18 +9,24 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "plugins/quillon/printer/PrinterBase.h"
+#include "plugins/quillon/printer/download/DownloadProgress.h"
 
 struct SdkPrinterHandle;
+namespace ZeltCommon {
+class DownloadBase;
+}
 
 class CZELTPrinter : public PrinterBase {
 public:
     // A DFU-mode printer stands for a device in firmware-update mode: it
     // opens no port, and I/O on it fails with -6.
     explicit CZELTPrinter(bool dfuMode);
-    ~CZELTPrinter() override;  // close(), so deleting an open printer closes it
+    // close(), then the attached downloader is deleted.
+    ~CZELTPrinter() override;
 
     // Creates the handle for the model, opens the port by desc (a connection
     // text or URI) and enters the printer in the registry. Called on an open
@@ -89,6 +95,23 @@ public:
     // number throws mylib::StringError.
     int getCapacity(int* used, unsigned* remaining);
 
+    // The downloader belongs to the printer it is attached to and stays
+    // attached after its transfer, so that its outcome can be read.
+    // setDownloader deletes the one attached before (which must not be
+    // transferring) and gives the new one this printer.
+    void setDownloader(ZeltCommon::DownloadBase* downloader);
+    ZeltCommon::DownloadBase* getDownloader() const;
+    // For a transfer about to start: attaches the downloader as setDownloader
+    // does and marks a transfer running, unless one runs already; then it
+    // changes nothing and returns false. transferEnded() ends the mark.
+    bool attachForTransfer(ZeltCommon::DownloadBase* downloader);
+    void transferEnded();
+    // The attached downloader's progress, {0, 702} without one; and its
+    // cancel request. Both may run beside the transfer and beside a request
+    // that attaches another downloader.
+    DownloadProgress downloadProgress() const;
+    void cancelDownload();
+
 private:
     std::string query(const std::string& key, int delayMs, const std::function<int()>& readReply);
     void logDeviceError(int code) const;
@@ -103,6 +126,10 @@ private:
     int reConnectType_ = 2;  // 0 AUTO, 1 VIDPID, 2 SN
     int lastError_ = 0;
     std::int64_t usbMonitorId_ = 0;
+    // Guards the downloader pointer and the running mark, never across I/O.
+    mutable std::mutex downloaderLock_;
+    ZeltCommon::DownloadBase* downloader_ = nullptr;
+    bool transferRunning_ = false;
 };
 
 // A new printer, or null when none can be allocated.

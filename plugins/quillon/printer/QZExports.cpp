@@ -11,6 +11,7 @@
 #include "plugins/quillon/deviceio/usb/usb_printer_list.h"
 #include "plugins/quillon/deviceio/usbmon/USBMonitor.h"
 #include "plugins/quillon/printer/ConsoleCommand.h"
+#include "plugins/quillon/printer/DownloadOperations.h"
 #include "plugins/quillon/printer/ErrorCode.h"
 #include "plugins/quillon/printer/LibraryStart.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
@@ -204,6 +205,63 @@ int QZ_CALL QZCommand(const char* command)
     if (command == nullptr)
         return refuse("QZCommand", ERROR_PARAM);
     return ConsoleCommand(command);
+}
+
+int QZ_CALL QZFirmWareDownLoad(const char* printerid, const char* method, const char* path,
+                               const char* desc, DownloadProgressCallback callback,
+                               void* context, bool sync, const char* reConnectType)
+{
+    if (anyNull({printerid, method, desc, path}))
+        return refuse("QZFirmWareDownLoad", ERROR_PARAM);
+    return QZFileDownLoad("", printerid, "firmware", method, path, desc, "", 0, 0.0, 0, 0, false,
+                          0, 0, reinterpret_cast<void*>(callback), context, sync,
+                          reConnectType != nullptr ? reConnectType : "");
+}
+
+int QZ_CALL QZFontDownLoad(const char* printerid, const char* method, const char* path,
+                           const char* packagesize, DownloadProgressCallback callback,
+                           void* context, bool sync)
+{
+    if (anyNull({printerid, method, path, packagesize}))
+        return refuse("QZFontDownLoad", ERROR_PARAM);
+    return QZFileDownLoad("", printerid, "font", method, path, "", packagesize, 0, 0.0, 0, 0,
+                          false, 0, 0, reinterpret_cast<void*>(callback), context, sync, "");
+}
+
+int QZ_CALL QZImageDownLoad(const char* printerid, const char* method, const char* path,
+                            const char* packagesize, int checkspace, double multiple,
+                            int mixedwhite, int halfton, bool reserve, int align_w, int align_h,
+                            DownloadProgressCallback callback, void* context, bool sync)
+{
+    if (anyNull({printerid, method, path, packagesize}))
+        return refuse("QZImageDownLoad", ERROR_PARAM);
+    return QZFileDownLoad("", printerid, "image", method, path, "", packagesize, checkspace,
+                          multiple, mixedwhite, halfton, reserve, align_w, align_h,
+                          reinterpret_cast<void*>(callback), context, sync, "");
+}
+
+int QZ_CALL QZVectorFontDownLoad(const char* printerid, const char* method, const char* path,
+                                 int checkspace, DownloadProgressCallback callback, void* context,
+                                 bool sync)
+{
+    if (anyNull({printerid, method, path}))
+        return refuse("QZVectorFontDownLoad", ERROR_PARAM);
+    return QZFileDownLoad("", printerid, "vector font", method, path, "", "", checkspace, 0.0, 0,
+                          0, false, 0, 0, reinterpret_cast<void*>(callback), context, sync, "");
+}
+
+int QZ_CALL QZGetProcess(const char* printerid, int* progress, int* status)
+{
+    if (anyNull({printerid, progress, status}))
+        return refuse("QZGetProcess", ERROR_PARAM);
+    return QZGetProcess("", printerid, progress, status);
+}
+
+int QZ_CALL QZFileDownLoadCancle(const char* printerid)
+{
+    if (printerid == nullptr)
+        return refuse("QZFileDownLoadCancle", ERROR_PARAM);
+    return QZFileDownLoadCancle("", printerid);
 }
 
 }  // extern "C"

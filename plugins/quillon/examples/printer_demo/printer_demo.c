@@ -4,15 +4,18 @@
  *     printer-demo [address [port]]        (default 127.0.0.1 9100)
  *
  * Opens the printer over TCP, asks its firmware version and storage
- * capacity, reads in the three read modes, lists the open printers and
- * closes it again. Every step prints its result code and text. The library
- * also echoes its own log lines on standard output once QZInit has run.
+ * capacity, reads in the three read modes, downloads a font (in the
+ * background, watched with QZGetProcess) and a firmware file (on this
+ * thread) with a progress bar, lists the open printers and closes it again.
+ * Every step prints its result code and text. The library also echoes its
+ * own log lines on standard output once QZInit has run.
  *
  * Build: link Brevlin.lib (the import library); Brevlin.dll must lie beside
  * the program or on the PATH.
  */
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "qz_printer.h"
 
@@ -48,6 +51,111 @@ static void show(const char* what, const char* bytes, int length)
     }
     printf("\"\n");
     fflush(stdout);
+}
+
+/* Writes a file of size bytes to send as a download; 0 on success. */
+static int writeSourceFile(const char* path, int size)
+{
+    FILE* file = fopen(path, "wb");
+    int i;
+    if (file == NULL)
+        return -1;
+    for (i = 0; i < size; ++i)
+        fputc((i * 7 + i / 256) & 0xFF, file);
+    return fclose(file);
+}
+
+/* The progress callback: runs on the thread of the transfer, once for each
+ * whole percent gained. Draws a bar at every tenth. */
+static void QZ_CALL progressBar(int progress, void* context)
+{
+    int* drawn = (int*)context;
+    char bar[11];
+    int i;
+    if (progress / 10 <= *drawn / 10 && progress != 100)
+        return;
+    *drawn = progress;
+    for (i = 0; i < 10; ++i)
+        bar[i] = i < progress / 10 ? '#' : '.';
+    bar[10] = '\0';
+    printf("    [%s] %3d%%\n", bar, progress);
+    fflush(stdout);
+}
+
+/* A new download is refused with 701 until the printer's last transfer has
+ * released it; it may have reported its status just before. */
+static int retryWhileBusy(int (*start)(const char* id, const char* path, int* drawn),
+                          const char* id, const char* path, int* drawn)
+{
+    int rc = start(id, path, drawn);
+    int tries;
+    for (tries = 0; rc == QZ_ERROR_WORKING && tries < 100; ++tries) {
+        Sleep(50);
+        rc = start(id, path, drawn);
+    }
+    return rc;
+}
+
+static int startFont(const char* id, const char* path, int* drawn)
+{
+    /* Frames of 4 KB; false: the transfer runs on a thread of the library. */
+    return QZFontDownLoad(id, "file", path, "4k", progressBar, drawn, false);
+}
+
+static int startFirmware(const char* id, const char* path, int* drawn)
+{
+    /* Over-the-air packets; "" reopens the printer by its own connection
+     * after the switch; true: the transfer runs on this thread. */
+    return QZFirmWareDownLoad(id, "bin", path, "", progressBar, drawn, true, "SN");
+}
+
+/* Polls the printer's download until it has ended; its status. */
+static int waitForDownload(const char* id)
+{
+    int progress = 0;
+    int status = 702;
+    int seen = -1;
+    while (QZGetProcess(id, &progress, &status) == 0 &&
+           (status == 702 || (status >= 731 && status <= 735))) {
+        if (progress != seen && progress % 25 == 0)
+            printf("    QZGetProcess: %d%%, status %d\n", progress, status);
+        seen = progress;
+        Sleep(20);
+    }
+    return status;
+}
+
+static void downloads(const char* id)
+{
+    const char* font = "printer-demo-font.bin";
+    const char* firmware = "printer-demo-firmware.bin";
+    int drawn = 0;
+    int rc;
+
+    if (writeSourceFile(font, 40000) != 0 || writeSourceFile(firmware, 150000) != 0) {
+        printf("    cannot write the demo's source files here\n");
+        return;
+    }
+
+    rc = retryWhileBusy(startFont, id, font, &drawn);
+    report("QZFontDownLoad file 4k (background)", rc);
+    if (rc == 0) {
+        /* Meanwhile calls that need the printer alone answer 701. */
+        report("QZWriteData during the download", QZWriteData(id, "x", 1));
+        report("font download: final status", waitForDownload(id));
+    }
+
+    drawn = 0;
+    rc = retryWhileBusy(startFirmware, id, firmware, &drawn);
+    report("QZFirmWareDownLoad bin (this thread)", rc);
+    if (rc == 0) {
+        int progress = 0;
+        int status = 0;
+        QZGetProcess(id, &progress, &status);
+        report("firmware download: final status", status);
+    }
+    remove(font);
+    remove(firmware);
 }
 
 int main(int argc, char** argv)
@@ -106,6 +214,8 @@ int main(int argc, char** argv)
 
     /* Print data: any other bytes go to the printer unchanged. */
     report("QZWriteData print data", QZWriteData(id, "Hello, printer\r\n", 16));
+
+    downloads(id);
 
     printf("==> QZCommand \"show printers\":\n");
     fflush(stdout);

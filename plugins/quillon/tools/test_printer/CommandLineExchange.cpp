@@ -1,6 +1,7 @@
 #include "CommandLineExchange.h"
 
 #include "PrinterState.h"
+#include "TransferCommands.h"
 
 namespace quillon::testprinter {
 
@@ -67,6 +68,7 @@ void CommandLineExchange::handle(std::string_view unit, ExchangeContext& context
     } else if (record.verb == "setval") {
         state.setValue(record.key, record.value);
     }
+    answerTransferCommand(record, context);
 }
 
 }  // namespace quillon::testprinter

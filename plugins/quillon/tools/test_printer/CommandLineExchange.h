@@ -1,6 +1,7 @@
 // The printer command line: 1B 1C 26 20, "V1 ", a verb and its arguments,
 // CR LF. getval answers the stored value (silence for an unknown key);
-// setval stores the value; do lines are recorded. None of the others answer.
+// setval stores the value; do lines are recorded. The lines that prepare a
+// file transfer are answered as TransferCommands.h says; no other answers.
 #pragma once
 
 #include "ExchangeHandler.h"

@@ -25,6 +25,9 @@ public:
     virtual int connection() const = 0;
     // Sends an answer in the given style (delay, pieces, silence).
     virtual void reply(const std::string& bytes, const ReplyStyle& style) = 0;
+    // Ends this connection once the unit is handled (a printer restarting
+    // into another mode).
+    virtual void endConnection() = 0;
 };
 
 struct Match {

@@ -19,9 +19,19 @@ PrinterState::PrinterState(const Config& config)
 bool PrinterState::lookup(const std::string& key, std::string* value) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = values_.find(key);
-    if (it == values_.end()) return false;
-    *value = it->second;
-    return true;
+    if (it != values_.end()) {
+        *value = it->second;
+        return true;
+    }
+    // The store's categories are answered with their listing.
+    static const char* const kCategories[] = {"labels", "autoform", "fonts", "application"};
+    for (const char* category : kCategories) {
+        if (key == category) {
+            *value = transfer_.listing(key);
+            return true;
+        }
+    }
+    return false;
 }
 
 void PrinterState::setValue(const std::string& key, const std::string& value) {
@@ -48,6 +58,14 @@ ReplyStyle PrinterState::replyStyle(const std::string& key) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = behaviour_.keyReplies.find(key);
     return it != behaviour_.keyReplies.end() ? it->second : behaviour_.reply;
+}
+
+ReplyStyle PrinterState::transferReplyStyle(bool silent) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ReplyStyle style = behaviour_.reply;
+    style.delayMs += behaviour_.transfer.answerDelayMs;
+    style.silent = style.silent || silent;
+    return style;
 }
 
 std::string PrinterState::settingsReply() const {
@@ -134,6 +152,8 @@ void PrinterState::clearRecords() {
     connections_.clear();
     commands_.clear();
     datagrams_.clear();
+    transfer_.records.clear();
+    transfer_.arrivals.clear();
     changed_.notify_all();
 }
 
@@ -154,7 +174,7 @@ std::vector<DatagramRecord> PrinterState::datagrams() const {
 
 bool PrinterState::waitFor(int timeoutMs, const std::function<bool(const Records&)>& condition) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    const Records records{connections_, commands_, datagrams_};
+    const Records records{connections_, commands_, datagrams_, transfer_.records};
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
                              [&] { return condition(records); });
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "TestPrinter.h"
+#include "TransferState.h"
 
 namespace quillon::testprinter {
 
@@ -47,8 +48,23 @@ public:
         const std::vector<ConnectionRecord>& connections;
         const std::vector<CommandRecord>& commands;
         const std::vector<DatagramRecord>& datagrams;
+        const std::vector<TransferRecord>& transfers;
     };
     bool waitFor(int timeoutMs, const std::function<bool(const Records&)>& condition) const;
+
+    // Runs f on the transfer state with the state locked; f must not block.
+    template <typename F>
+    auto transfer(F f) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        struct Notify {
+            std::condition_variable& changed;
+            ~Notify() { changed.notify_all(); }
+        } notify{changed_};
+        return f(transfer_);
+    }
+    // The answer to a transfer unit in the printer's reply style with the
+    // transfer faults' delay; silent when told so.
+    ReplyStyle transferReplyStyle(bool silent) const;
 
     // Tells every connection to end (see dropGeneration).
     void dropConnections();
@@ -66,6 +82,7 @@ private:
     std::vector<ConnectionRecord> connections_;
     std::vector<CommandRecord> commands_;
     std::vector<DatagramRecord> datagrams_;
+    TransferState transfer_;
     // Records of connections opened before clearRecords are dropped; their
     // sessions keep indexes below this base.
     int base_ = 0;

@@ -5,8 +5,13 @@
 #include <algorithm>
 
 #include "CommandLineExchange.h"
+#include "DfuExchange.h"
+#include "FrameExchange.h"
+#include "PacketExchange.h"
 #include "PrinterState.h"
 #include "SettingsExchange.h"
+#include "ShortCommandExchange.h"
+#include "YmodemExchange.h"
 
 namespace quillon::testprinter {
 
@@ -17,9 +22,16 @@ constexpr int kReadSize = 65536;
 
 }  // namespace
 
-std::vector<std::unique_ptr<ExchangeHandler>> makeExchangeHandlers() {
+std::vector<std::unique_ptr<ExchangeHandler>> makeExchangeHandlers(PrinterState& state) {
     std::vector<std::unique_ptr<ExchangeHandler>> handlers;
+    // In their modes YMODEM and DFU units may hold any bytes: they come first.
+    handlers.push_back(std::make_unique<YmodemExchange>(state));
+    handlers.push_back(std::make_unique<DfuExchange>(state));
+    // A packet begins with a whole do line.
+    handlers.push_back(std::make_unique<PacketExchange>());
+    handlers.push_back(std::make_unique<FrameExchange>(state));
     handlers.push_back(std::make_unique<CommandLineExchange>());
+    handlers.push_back(std::make_unique<ShortCommandExchange>(state));
     handlers.push_back(std::make_unique<SettingsExchange>());
     return handlers;
 }
@@ -31,7 +43,7 @@ Session::Session(PrinterState& state, ByteChannel& channel, const std::string& t
       stopping_(stopping),
       dropGeneration_(state.dropGeneration()),
       connection_(state.openConnection(transport, peer)),
-      handlers_(makeExchangeHandlers()) {}
+      handlers_(makeExchangeHandlers(state)) {}
 
 bool Session::shouldEnd() const {
     return ended_ || stopping_.load() || state_.dropGeneration() != dropGeneration_;
@@ -85,7 +97,7 @@ bool Session::run() {
 
 void Session::dispatch(bool atEnd) {
     size_t position = 0;
-    while (position < pending_.size()) {
+    while (position < pending_.size() && !ended_) {
         const std::string_view rest = std::string_view(pending_).substr(position);
         Match found;
         ExchangeHandler* handler = nullptr;

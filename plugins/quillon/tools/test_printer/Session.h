@@ -25,6 +25,7 @@ public:
     PrinterState& state() override { return state_; }
     int connection() const override { return connection_; }
     void reply(const std::string& bytes, const ReplyStyle& style) override;
+    void endConnection() override { ended_ = true; }
 
 private:
     // False when the session must end.
@@ -43,7 +44,8 @@ private:
     bool ended_ = false;
 };
 
-// The exchanges every session understands, in order of priority.
-std::vector<std::unique_ptr<ExchangeHandler>> makeExchangeHandlers();
+// The exchanges every session understands, in order of priority. Those of
+// the firmware modes look at the printer's transfer state.
+std::vector<std::unique_ptr<ExchangeHandler>> makeExchangeHandlers(PrinterState& state);
 
 }  // namespace quillon::testprinter

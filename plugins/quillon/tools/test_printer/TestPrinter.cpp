@@ -128,6 +128,90 @@ void TestPrinter::setRawDiscoveryReplies(const std::vector<std::string>& datagra
 }
 void TestPrinter::dropConnections() { core_->state.dropConnections(); }
 
+void TestPrinter::setTransferFaults(const TransferFaults& faults) {
+    Behaviour behaviour = core_->state.behaviour();
+    behaviour.transfer = faults;
+    core_->state.setBehaviour(behaviour);
+}
+
+void TestPrinter::setPacketLength(uint32_t bytes) {
+    std::string value;
+    for (int i = 0; i < 4; ++i) value.push_back(static_cast<char>((bytes >> (8 * i)) & 0xFF));
+    core_->state.setValue("pack_length", value);
+}
+
+void TestPrinter::setCapacity(long long used, long long remaining) {
+    core_->state.setValue("use_capacity", std::to_string(used));
+    core_->state.setValue("remain_capacity", std::to_string(remaining));
+}
+
+void TestPrinter::addStoredFile(const std::string& category, const std::string& name, const std::string& bytes) {
+    core_->state.transfer([&](TransferState& t) { t.store[category][name] = bytes; });
+}
+
+FileStore TestPrinter::storedFiles() const {
+    return core_->state.transfer([](TransferState& t) { return t.store; });
+}
+
+std::string TestPrinter::storedFile(const std::string& category, const std::string& name) const {
+    return core_->state.transfer([&](TransferState& t) {
+        const auto c = t.store.find(category);
+        if (c == t.store.end()) return std::string();
+        const auto f = c->second.find(name);
+        return f == c->second.end() ? std::string() : f->second;
+    });
+}
+
+bool TestPrinter::hasStoredFile(const std::string& category, const std::string& name) const {
+    return core_->state.transfer([&](TransferState& t) {
+        const auto c = t.store.find(category);
+        return c != t.store.end() && c->second.count(name) > 0;
+    });
+}
+
+std::string TestPrinter::font() const {
+    return core_->state.transfer([](TransferState& t) { return t.font; });
+}
+
+std::string TestPrinter::firmware() const {
+    return core_->state.transfer([](TransferState& t) { return t.firmware; });
+}
+
+std::string TestPrinter::firmwareName() const {
+    return core_->state.transfer([](TransferState& t) { return t.firmwareName; });
+}
+
+std::string TestPrinter::wifiFirmware() const {
+    return core_->state.transfer([](TransferState& t) { return t.wifiFirmware; });
+}
+
+std::vector<TransferRecord> TestPrinter::transfers() const {
+    return core_->state.transfer([](TransferState& t) { return t.records; });
+}
+
+TransferCounts TestPrinter::transferCounts() const {
+    TransferCounts counts;
+    for (const TransferRecord& r : transfers()) {
+        const bool refused = r.answer.empty() ? false
+                             : r.kind == "packet" ? r.answer.back() != '\0'
+                                                  : r.kind == "frame" && r.answer[8] != '\0';
+        if (r.kind == "packet") {
+            ++counts.packets;
+            counts.packetsRefused += refused;
+        } else if (r.kind == "frame") {
+            ++counts.frames;
+            counts.framesRefused += refused;
+        } else if (r.kind == "ymodem") {
+            ++counts.ymodemSteps;
+        } else {
+            ++counts.dfuUnits;
+        }
+        counts.badChecks += !r.checkOk;
+        counts.unanswered += r.answer.empty() && r.step != "finish";
+    }
+    return counts;
+}
+
 std::vector<ConnectionRecord> TestPrinter::connections() const { return core_->state.connections(); }
 std::vector<CommandRecord> TestPrinter::commands() const { return core_->state.commands(); }
 std::vector<DatagramRecord> TestPrinter::datagrams() const { return core_->state.datagrams(); }
@@ -178,6 +262,10 @@ bool TestPrinter::waitForCommands(size_t count, int timeoutMs) const {
 
 bool TestPrinter::waitForDatagrams(size_t count, int timeoutMs) const {
     return core_->state.waitFor(timeoutMs, [&](const PrinterState::Records& r) { return r.datagrams.size() >= count; });
+}
+
+bool TestPrinter::waitForTransfers(size_t count, int timeoutMs) const {
+    return core_->state.waitFor(timeoutMs, [&](const PrinterState::Records& r) { return r.transfers.size() >= count; });
 }
 
 bool TestPrinter::waitForAllClosed(int timeoutMs) const {

@@ -34,6 +34,41 @@ struct ReplyStyle {
     bool silent = false;     // never answer
 };
 
+// Faults of the file transfers. Packets, frames, YMODEM blocks and DFU units
+// (a DFU record's header and its image count as two units) are numbered per
+// kind from 0 in order of arrival, resends included, as `number` in
+// transfers(); clearRecords() starts the numbering again.
+struct TransferFaults {
+    // Answer packets from this number on (negative: none) ...
+    long long refusePacket = -1;
+    int refusePacketTimes = 1;  // ... this many in a row ...
+    int packetResult = 2;       // ... with this result byte (1 length, 2 CRC, 3 time-out, 4 write, 5 failure).
+    // Refuse frames from this number on, this many in a row (the echo then
+    // carries 01 00 in bytes 8 and 9).
+    long long refuseFrame = -1;
+    int refuseFrameTimes = 1;
+    // Answer DFU units from this number on with this byte (1 to 6 are the
+    // printer's errors), this many in a row.
+    long long refuseDfu = -1;
+    int refuseDfuTimes = 1;
+    int dfuResult = 3;
+    // Stop answering packets, frames, YMODEM blocks or DFU units from this
+    // number on (negative: never). The units are still taken and recorded.
+    long long silentFromPacket = -1;
+    long long silentFromFrame = -1;
+    long long silentFromBlock = -1;
+    long long silentFromDfu = -1;
+    // Added to the reply delay of every answer to a packet, frame, YMODEM step
+    // or DFU unit.
+    int answerDelayMs = 0;
+    // Answer the store and font handshakes with "NG" instead of "OK".
+    bool refuseHandshake = false;
+    // End the connection after do "enter_ota" and after 1D 75 55 AA, as a
+    // printer that restarts into its firmware mode does (the library reopens
+    // the port either way).
+    bool dropOnFirmwareMode = false;
+};
+
 // What the printer does with its connections.
 struct Behaviour {
     ReplyStyle reply;
@@ -47,6 +82,7 @@ struct Behaviour {
     // stall once the transport's buffers are full.
     long long readPauseAfterBytes = -1;
     int readPauseMs = 0;
+    TransferFaults transfer;
 };
 
 // The eight lines of a discovery answer, in the order they are sent.
@@ -138,6 +174,46 @@ struct DatagramRecord {
     bool answered = false;
 };
 
+// One unit of a file transfer the printer took.
+struct TransferRecord {
+    int connection = 0;
+    // "packet", "frame", "ymodem" (the 31, blocks, 04 and 33) or "dfu".
+    std::string kind;
+    long long number = 0;  // arrival number within its kind
+    // packet: the command word before it ("file", "font_download", "ota");
+    // ymodem: "start", "header", "data", "eot", "end block" or "finish";
+    // dfu: "header" or "image".
+    std::string step;
+    // packet: the offset field; frame: the index field; ymodem: the block
+    // number; dfu: the record's index from 0.
+    uint32_t position = 0;
+    // Data bytes: packet and frame the length field, ymodem the block's data
+    // field, dfu the header's 76 or the image's length.
+    uint32_t length = 0;
+    // The unit's check: CRC-32 of a packet, byte sum of a frame, CRC-16 and
+    // block number of a YMODEM block; true where there is none.
+    bool checkOk = true;
+    std::string answer;  // the bytes answered; empty when none was sent
+};
+
+// Counts over transfers() (resends included).
+struct TransferCounts {
+    long long packets = 0, packetsRefused = 0;
+    long long frames = 0, framesRefused = 0;
+    long long ymodemSteps = 0, dfuUnits = 0;
+    long long badChecks = 0;  // units whose check failed
+    long long unanswered = 0; // units the printer kept silent about
+};
+
+// The printer's file store: category ("labels", "autoform", "fonts",
+// "application") -> stored name -> bytes. Names are kept as the printer
+// lists them, with their two-character storage prefix: a name that a
+// command gives without "E_" or "R_" (a "file_info" name, an application)
+// is stored with "E_" in front. getval of a category answers the names
+// separated by "," and ended by a zero byte, unless a value of that key was
+// set, which then wins.
+using FileStore = std::map<std::string, std::map<std::string, std::string>>;
+
 class PrinterCore;
 
 class TestPrinter {
@@ -172,6 +248,36 @@ public:
     void setRawDiscoveryReplies(const std::vector<std::string>& datagrams);
     // Closes every open connection now; the transports keep listening.
     void dropConnections();
+    // The faults of the file transfers (the `transfer` member of Behaviour).
+    void setTransferFaults(const TransferFaults& faults);
+    // The packet length answered to getval "pack_length": 4 bytes,
+    // little-endian. Absent by default (the library then keeps its own).
+    void setPacketLength(uint32_t bytes);
+    // The capacity keys "use_capacity" and "remain_capacity" (decimal texts);
+    // a small remaining capacity provokes "not enough space".
+    void setCapacity(long long used, long long remaining);
+
+    // The file store (see FileStore). A file added here is listed at once,
+    // so that "already exists" can be provoked.
+    void addStoredFile(const std::string& category, const std::string& name, const std::string& bytes);
+    FileStore storedFiles() const;
+    // The bytes stored under category and name; empty when absent.
+    std::string storedFile(const std::string& category, const std::string& name) const;
+    bool hasStoredFile(const std::string& category, const std::string& name) const;
+    // The last font received without a name (after 12 46, do
+    // "font_download_quick", or packets behind do "font_download").
+    std::string font() const;
+    // The last firmware received: OTA packets after do "enter_ota" (or with no
+    // mode switch at all), a YMODEM file cut to the size in its header, or a
+    // DFU image file (headers and images as they came, i.e. the whole file).
+    std::string firmware() const;
+    // The path text of the last YMODEM header block.
+    std::string firmwareName() const;
+    // The last WiFi firmware: OTA packets after do "wifi_enter_ota".
+    std::string wifiFirmware() const;
+    // Every packet, frame, YMODEM step and DFU unit with its check and answer.
+    std::vector<TransferRecord> transfers() const;
+    TransferCounts transferCounts() const;
 
     // What arrived.
     std::vector<ConnectionRecord> connections() const;
@@ -187,6 +293,7 @@ public:
     bool waitForPrintData(size_t bytes, int timeoutMs) const;
     bool waitForCommands(size_t count, int timeoutMs) const;
     bool waitForDatagrams(size_t count, int timeoutMs) const;
+    bool waitForTransfers(size_t count, int timeoutMs) const;
     // Waits until no connection is open.
     bool waitForAllClosed(int timeoutMs) const;
 

@@ -63,14 +63,14 @@ TEST_F(CommandLineTest, UnknownKeyIsAnsweredWithSilenceButRecorded) {
 
 TEST_F(CommandLineTest, SetvalStoresWithoutAnswerAndGetvalReturnsIt) {
     TcpClient client(printer.tcpPort());
-    client.send(kIntro + "setval \"file_info\" \"name,12\"\r\n");
+    client.send(kIntro + "setval \"label_mode\" \"name,12\"\r\n");
     EXPECT_EQ(client.receiveSome(kSilenceMs), "");
-    client.send(getval("file_info"));
+    client.send(getval("label_mode"));
     EXPECT_EQ(client.receive(7, kWaitMs), "name,12");
-    EXPECT_EQ(printer.value("file_info"), "name,12");
+    EXPECT_EQ(printer.value("label_mode"), "name,12");
     const tp::CommandRecord setval = printer.commands().at(0);
     EXPECT_EQ(setval.verb, "setval");
-    EXPECT_EQ(setval.key, "file_info");
+    EXPECT_EQ(setval.key, "label_mode");
     EXPECT_EQ(setval.value, "name,12");
 }
 

@@ -1,0 +1,191 @@
+// Every type and method of the factory against the test printer over
+// loopback TCP: the printer's reassembled file equals the source byte for
+// byte, and the callback rises to 100 on the thread of the transfer.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/plugins/quillon/printer/download/DownloadTestSupport.h"
+
+using namespace downloadtest;
+
+namespace {
+
+using Received = std::function<std::string(const testprinter::TestPrinter&)>;
+
+Received stored(const char* category, const char* name)
+{
+    return [=](const testprinter::TestPrinter& p) { return p.storedFile(category, name); };
+}
+
+const Received kFont = [](const testprinter::TestPrinter& p) { return p.font(); };
+const Received kFirmware = [](const testprinter::TestPrinter& p) { return p.firmware(); };
+const Received kWifi = [](const testprinter::TestPrinter& p) { return p.wifiFirmware(); };
+
+// A DFU image file: records of a 76-byte header (image length in bytes 4 to
+// 7) and the image.
+std::string dfuImageFile(std::initializer_list<std::uint32_t> lengths)
+{
+    std::string file;
+    unsigned seed = 1;
+    for (std::uint32_t length : lengths) {
+        std::string header = patternBytes(76, seed++);
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+        file += header + patternBytes(length, seed++);
+    }
+    return file;
+}
+
+struct Case {
+    const char* name;
+    const char* type;
+    const char* method;
+    const char* packagesize;
+    const char* source;  // file name of the source
+    std::size_t size;    // 0: dfu image built from two records
+    bool sync;
+    std::uint32_t packLength;  // 0: the printer names none
+    Received received;
+};
+
+// Sizes: a few hundred KB where a packet or a large frame carries it; a few
+// KB for 1 KB frames, each paced by the frame transfer's fixed pause; none a
+// multiple of its packet or frame size.
+const Case kCases[] = {
+    {"FontBin", "font", "bin", "", "f.bin", 300 * 1024 + 7, true, 0, kFont},
+    {"FontBinPrinterLength", "font", "bin", "", "f.bin", 200 * 1024 + 1, false, 2000, kFont},
+    {"FontFile1k", "font", "file", "1k", "f.fnt", 5000, true, 0, kFont},
+    {"FontFile2k", "font", "file", "2k", "f.fnt", 5000, false, 0, kFont},
+    {"FontFile4k", "font", "file", "4k", "f.fnt", 60 * 1024 + 3, true, 0, kFont},
+    {"VectorFontFile", "vector font", "file", "", "Sans.ttf", 4000, true, 0,
+     stored("fonts", "E_Sans.ttf")},
+    {"VectorFontBin", "vector font", "bin", "", "Sans.ttf", 300 * 1024 + 5, false, 0,
+     stored("fonts", "E_Sans.ttf")},
+    {"TemplateFile", "template", "file", "", "Box.lbl", 2500, false, 0,
+     stored("labels", "E_Box.prn")},
+    {"TemplateBin", "template", "bin", "", "Box.lbl", 300 * 1024 + 1, true, 0,
+     stored("labels", "E_Box.prn")},
+    {"AutoTemplateFile", "auto template", "file", "", "a.b.c", 3000, true, 0,
+     stored("autoform", "E_a.b.prn")},
+    {"AutoTemplateBin", "auto template", "bin", "", "Auto", 200 * 1024 + 9, false, 0,
+     stored("autoform", "E_Auto.prn")},
+    {"ApplicationFile", "application", "file", "", "app.bin", 300 * 1024 + 11, false, 0,
+     stored("application", "E_app.bin")},
+    {"FirmwareBin", "firmware", "bin", "", "fw.bin", 300 * 1024 + 3, true, 0, kFirmware},
+    {"FirmwareYmodem", "firmware", "ymodem", "", "fw.bin", 100 * 1024 + 500, false, 0, kFirmware},
+    {"FirmwareYmodemExactBlocks", "firmware", "ymodem", "", "fw.bin", 2048, true, 0, kFirmware},
+    {"FirmwareDfuImg", "firmware", "dfu-img", "", "fw.img", 0, true, 0, kFirmware},
+    {"WifiFirmware", "wifi firmware", "file", "", "wifi.bin", 100 * 1024 + 9, false, 0, kWifi},
+};
+
+class DownloadEndToEnd : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.start()) << device.lastError();
+        // Room for every file: the capacity check is tested on its own.
+        device.setCapacity(0, 1LL << 30);
+        ASSERT_EQ(0, openNet(device, id));
+    }
+    void TearDown() override { QZPrinterClose("t", id); }
+
+    printertest::LibraryLog log;
+    testprinter::TestPrinter device{printertest::tcpPrinterConfig()};
+    std::string id;
+};
+
+}  // namespace
+
+TEST_P(DownloadEndToEnd, PrinterReassemblesTheSourceAndProgressRisesTo100)
+{
+    const Case& c = GetParam();
+    if (c.packLength != 0)
+        device.setPacketLength(c.packLength);
+    const std::string bytes =
+        c.size == 0 ? dfuImageFile({3000, 1500 + 7}) : patternBytes(c.size, c.size % 97);
+    const std::string path = writeSource(scratchDirectory() + "/" + c.source, bytes);
+
+    ProgressRecord record;
+    ASSERT_EQ(0, download(id, c.type, c.method, path, c.sync, &record, c.packagesize));
+    const Progress final = waitForFinal(id);
+    ASSERT_TRUE(waitForRelease(id));
+    EXPECT_EQ(0, final.status);
+    EXPECT_EQ(100, final.progress);
+
+    const std::string got = c.received(device);
+    EXPECT_EQ(bytes.size(), got.size());
+    EXPECT_TRUE(got == bytes) << "the printer's file differs from the source";
+    EXPECT_EQ(0, device.transferCounts().badChecks);
+
+    if (c.sync) {
+        EXPECT_TRUE(risesTo100On(record, ::GetCurrentThreadId()));
+    } else {
+        std::lock_guard<std::mutex> hold(record.lock);
+        ASSERT_FALSE(record.threads.empty());
+        EXPECT_NE(::GetCurrentThreadId(), record.threads.front());
+    }
+    if (!c.sync) {
+        const DWORD transferThread = record.threads.front();
+        EXPECT_TRUE(risesTo100On(record, transferThread));
+    }
+    // The source was the caller's own file: it stays.
+    EXPECT_TRUE(mylib::FileExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DownloadEndToEnd, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
+                         });
+
+namespace {
+
+struct Empty {
+    const char* name;
+    const char* type;
+    const char* method;
+    const char* packagesize;
+};
+
+const Empty kEmpty[] = {
+    {"PacketTransfer", "font", "bin", ""},
+    {"FrameTransfer", "font", "file", "1k"},
+    {"StoredFrame", "template", "file", ""},
+    {"Ymodem", "firmware", "ymodem", ""},
+    {"DfuImage", "firmware", "dfu-img", ""},
+};
+
+class EmptySource : public ::testing::TestWithParam<Empty> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.start()) << device.lastError();
+        ASSERT_EQ(0, openNet(device, id));
+    }
+    void TearDown() override { QZPrinterClose("t", id); }
+
+    printertest::LibraryLog log;
+    testprinter::TestPrinter device{printertest::tcpPrinterConfig()};
+    std::string id;
+};
+
+}  // namespace
+
+TEST_P(EmptySource, EndsWith707AndSendsNothing)
+{
+    const Empty& c = GetParam();
+    const std::string path = writeSource(scratchDirectory() + "/empty.bin", "");
+    ProgressRecord record;
+    ASSERT_EQ(0, download(id, c.type, c.method, path, true, &record, c.packagesize));
+    const Progress p = getProcess(id);
+    EXPECT_EQ(707, p.status);
+    EXPECT_EQ(0, p.progress);
+    EXPECT_TRUE(record.snapshot().empty());
+    EXPECT_TRUE(device.transfers().empty());
+    EXPECT_EQ(1, log.count("download FileIsNull."));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTransfer, EmptySource, ::testing::ValuesIn(kEmpty),
+                         [](const ::testing::TestParamInfo<Empty>& param) {
+                             return std::string(param.param.name);
+                         });
