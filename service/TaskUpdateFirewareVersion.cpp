@@ -99,10 +99,5 @@ void TaskUpdateFirewareVersion::UpdateOpenPrinter()
         return;
     }
     const std::string path = mylib::GetExeDirectory(false) + "/" + fileName;
-#if TARNWICK_FIRMWARE_DOWNLOAD
     QZFirmWareDownLoad(item_.printerId.c_str(), "bin", path.c_str(), "", nullptr, nullptr, true, "AUTO");
-#else
-    // Built against a Brevlin without firmware downloads.
-    LogError("QZFirmWareDownLoad is not available: %s not sent", path);
-#endif
 }

@@ -193,11 +193,20 @@ TEST_F(FirmwareUpdateTaskTest, PrinterThatIsNotAttached)
 
 TEST_F(FirmwareUpdateTaskTest, OldPrinterReceivesTheNamedFileByteForByte)
 {
-#if !TARNWICK_FIRMWARE_DOWNLOAD
-    GTEST_SKIP() << "Brevlin has no QZFirmWareDownLoad yet (downloads work not merged)";
-#else
-    GTEST_SKIP() << "to be bound to the test printer's firmware transfer";
-#endif
+    std::string firmware;
+    for (int i = 0; i < 40 * 1024 + 13; ++i)
+        firmware += static_cast<char>((i * 131 + i / 251) & 0xFF);
+    const std::string firmwarePath = servicetest::ProgramDirectory() + "/fw-test.bin";
+    servicetest::WriteFile(firmwarePath, firmware);
+    servicetest::WriteFile(versionFile_, "UpdateVersion=3\nVersion=2\nFileName=other.bin\nVersion=3\nFileName=fw-test.bin\n");
+    printer_->setValue("printer_version", std::string("V1.2.02\0", 8));
+
+    RunTask();
+    EXPECT_TRUE(QueriedVersion());
+    EXPECT_FALSE(servicetest::Contains(log_, "FirmVersion Config format error!!")) << log_;
+    EXPECT_EQ(firmware.size(), printer_->firmware().size());
+    EXPECT_TRUE(printer_->firmware() == firmware) << "the printer received other bytes";
+    DeleteFileA(firmwarePath.c_str());
 }
 
 struct VersionFileCase {

@@ -9,11 +9,8 @@ for name in _cJSON_Get_LongLong@12 _cJSON_CreateLongLong@8 _cJSON_AddLongLongToO
   echo "$exports" | grep -qE "\] $name\$" || { echo "FAIL: export $name missing"; failures=$((failures + 1)); }
 done
 imports=$(echo "$dump" | awk '/DLL Name: Brevlin.dll/ {on=1; next} on && /^[[:space:]]*$/ {on=0} on && NF==3 {print $3}' | sort)
-expected="QZAddUSBMonitor QZDeInit QZGetErrorString QZGetUSBPrinterList QZInit QZPrinterClose
-QZPrinterOpenUSB QZReadDataFull QZRemoveUSBMonitor QZSetDelayTime QZWriteData"
-if grep -q QZFirmWareDownLoad "$(dirname "$0")/../../plugins/quillon/include/qz_printer.h"; then
-  expected="$expected QZFirmWareDownLoad"
-fi
+expected="QZAddUSBMonitor QZDeInit QZFirmWareDownLoad QZGetErrorString QZGetUSBPrinterList QZInit
+QZPrinterClose QZPrinterOpenUSB QZReadDataFull QZRemoveUSBMonitor QZSetDelayTime QZWriteData"
 expected=$(echo $expected | tr ' ' '\n' | sort)
 [ "$imports" = "$expected" ] || { echo "FAIL: Brevlin imports differ:"; diff <(echo "$expected") <(echo "$imports"); failures=$((failures + 1)); }
 echo "$dump" | grep -q 'DLL Name: libstdc++\|DLL Name: libgcc\|DLL Name: libwinpthread' &&
