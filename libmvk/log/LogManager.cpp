@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include <future>
+#include <memory>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -124,6 +127,21 @@ void myLogManager::Stop()
     // lock: the writer may wait for the console, and a thread that holds the
     // console and logs meanwhile must find the writer gone, not wait here.
     writer.reset();
+}
+
+bool myLogManager::Flush(int timeoutMs)
+{
+    auto written = std::make_shared<std::promise<void>>();
+    std::future<void> done = written->get_future();
+    {
+        mylib::ScopedLock hold(lock_);
+        if (!writer_)
+            return true;
+        // One writer takes lines in order: when this runs, the earlier
+        // lines are in the file.
+        writer_->PushTask([written] { written->set_value(); });
+    }
+    return done.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
 }
 
 void myLogManager::AbandonAtProcessEnd()

@@ -64,6 +64,10 @@ public:
     // Waits for the line being written, then ends the writer thread; lines
     // still queued are lost. The file stays open.
     void Stop();
+    // Waits until every line queued before the call has been written, at
+    // most timeoutMs; true when they have. A program calls it before it
+    // ends, as Stop (and the destructor) drop the lines still queued.
+    bool Flush(int timeoutMs);
 
     // For a shared library whose process is ending (DLL_PROCESS_DETACH with
     // the process terminating): the writer thread has been killed with every

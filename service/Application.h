@@ -1,0 +1,7 @@
+#pragma once
+
+// Before either role of the program: the program's "/tmp" directory,
+// logging to "r84tSrv..." files (no console echo), the saved arguments,
+// the error handlers, the crash directory and the crash handling. Always
+// true.
+bool InitApplication(int argc, char* argv[]);
