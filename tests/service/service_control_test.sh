@@ -44,7 +44,7 @@ fi
 dir="$WINEPREFIX/drive_c/Tarnwick Test"
 rm -rf "$dir" "$WINEPREFIX/drive_c/Tarnwick.exe" "$WINEPREFIX/drive_c/decoy-ran.txt"
 mkdir -p "$dir"
-cp "$bin/Tarnwick.exe" "$bin/Brevlin.dll" "$dir/"
+cp "$bin/Tarnwick.exe" "$bin/Brevlin.dll" "$bin/libgcc_s_dw2-1.dll" "$bin/libwinpthread-1.dll" "$dir/"
 cp "$bin/service-tests/ServiceDecoy.exe" "$WINEPREFIX/drive_c/Tarnwick.exe"
 exe='C:\Tarnwick Test\Tarnwick.exe'
 log() { cat "$dir"/log/Tarnwick/r84tSrv_*.log 2>/dev/null | tr -d '\r'; }
