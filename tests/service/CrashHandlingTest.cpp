@@ -66,8 +66,14 @@ protected:
         }
         EXPECT_NE(nullptr, dialog) << "the question was not shown";
         if (dialog) {
+            // The box's window can be found before its text is in place.
             char text[512] = {0};
-            EnumChildWindows(dialog, QuestionText, reinterpret_cast<LPARAM>(text));
+            while (std::chrono::steady_clock::now() < until) {
+                EnumChildWindows(dialog, QuestionText, reinterpret_cast<LPARAM>(text));
+                if (text[0] != '\0')
+                    break;
+                std::this_thread::sleep_for(50ms);
+            }
             question_ = text;
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         }
