@@ -10,6 +10,10 @@ add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 WIN32_LEAN_AND_MEAN NO
 # unwinder and an exception cannot leave the module that threw it. They link
 # libgcc as libgcc_s_dw2-1.dll (which needs libwinpthread-1.dll) and keep
 # libstdc++ static.
+# A program that imports Brevlin.dll must set it too, even when no exception
+# crosses: its start-up code registers the program's unwind tables with the
+# libgcc_s_dw2-1.dll it finds already loaded, so a static unwinder in the
+# program would find no tables and abort on the program's own first throw.
 add_link_options("$<IF:$<BOOL:$<TARGET_PROPERTY:QUILLON_SHARED_UNWINDER>>,-static-libstdc++;-shared-libgcc,-static;-static-libgcc;-static-libstdc++>")
 
 # The two run-time DLLs that targets with the shared unwinder need beside

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The names Tarnwick.exe exports and the functions it imports from Brevlin.
+# The names Tarnwick.exe exports, the functions it imports from Brevlin and
+# the run-time DLLs it imports.
 set -uo pipefail
 dump=$(i686-w64-mingw32-objdump -p "$1")
 failures=0
@@ -13,7 +14,11 @@ expected="QZAddUSBMonitor QZDeInit QZFirmWareDownLoad QZGetErrorString QZGetUSBP
 QZPrinterClose QZPrinterOpenUSB QZReadDataFull QZRemoveUSBMonitor QZSetDelayTime QZWriteData"
 expected=$(echo $expected | tr ' ' '\n' | sort)
 [ "$imports" = "$expected" ] || { echo "FAIL: Brevlin imports differ:"; diff <(echo "$expected") <(echo "$imports"); failures=$((failures + 1)); }
-echo "$dump" | grep -q 'DLL Name: libstdc++\|DLL Name: libgcc\|DLL Name: libwinpthread' &&
-  { echo "FAIL: run-time DLLs imported"; failures=$((failures + 1)); }
+# The C++ library stays static; the unwinder is the one Brevlin.dll loads, or
+# Tarnwick's own exceptions would find no unwind tables.
+grep -q 'DLL Name: libstdc++' <<< "$dump" &&
+  { echo "FAIL: libstdc++ imported"; failures=$((failures + 1)); }
+grep -q 'DLL Name: libgcc_s_dw2-1.dll' <<< "$dump" ||
+  { echo "FAIL: libgcc_s_dw2-1.dll not imported"; failures=$((failures + 1)); }
 [ $failures -eq 0 ] && echo "exports and imports as expected"
 exit $failures
