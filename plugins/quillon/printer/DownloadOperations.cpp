@@ -1,6 +1,7 @@
 #include "plugins/quillon/printer/DownloadOperations.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "libmvk/error/MyLambdaGuard.h"
 #include "libmvk/log/LogTemplates.h"
@@ -36,14 +37,32 @@ void runDownloadThread(void* downloader)
     downloadThread(static_cast<ZeltCommon::DownloadBase*>(downloader));
 }
 
-// Takes the printer shared; the result code for none (716) or busy (701).
-int takeShared(const std::string& printerId, PrinterBase*& printer)
+// The course of the operations on a printer's transfer: take the printer shared
+// (716 / 701 without waiting, logged), run the operation, release the
+// printer on every way out.
+int runShared(const std::string& taskId, const std::string& printerId,
+              const std::function<void(CZELTPrinter&)>& operation)
 {
-    printer = printerRegistry().takeShared(printerId);
-    if (printer == nullptr)
-        return ERROR_NOFOUND;
-    if (printer == PrinterRegistry::Busy)
-        return ERROR_CUSTOM_Working;
+    PrinterBase* taken = printerRegistry().takeShared(printerId);
+    int code = 0;
+    if (taken == nullptr)
+        code = ERROR_NOFOUND;
+    else if (taken == PrinterRegistry::Busy)
+        code = ERROR_CUSTOM_Working;
+    if (code != 0) {
+        logResult(printerId, taskId, code, getErrorName(code));
+        return code;
+    }
+    class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
+    public:
+        explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
+        void run() override { printer_->unlockShared(); }
+
+    private:
+        PrinterBase* printer_;
+    } release(taken);
+    mylib::MyLambdaGuard guard(&release);
+    operation(static_cast<CZELTPrinter&>(*taken));
     return 0;
 }
 
@@ -187,25 +206,11 @@ void downloadThread(ZeltCommon::DownloadBase* downloader)
 int QZGetProcess(std::string taskid, std::string printerid, int* progress, int* status)
 {
     LogInfo("req: printerid(%s), funcname(%s), taskid(%s)", printerid, "GetProcess", taskid);
-    PrinterBase* taken = nullptr;
-    const int code = takeShared(printerid, taken);
-    if (code != 0) {
-        logResult(printerid, taskid, code, getErrorName(code));
-        return code;
-    }
     DownloadProgress state;
-    {
-        class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
-        public:
-            explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
-            void run() override { printer_->unlockShared(); }
-
-        private:
-            PrinterBase* printer_;
-        } release(taken);
-        mylib::MyLambdaGuard guard(&release);
-        state = static_cast<CZELTPrinter*>(taken)->downloadProgress();
-    }
+    const int code = runShared(taskid, printerid,
+                               [&](CZELTPrinter& printer) { state = printer.downloadProgress(); });
+    if (code != 0)
+        return code;
     *progress = static_cast<int>(state.progress);
     *status = state.status;
     return 0;
@@ -215,21 +220,7 @@ int QZFileDownLoadCancle(std::string taskid, std::string printerid)
 {
     LogInfo("req: printerid(%s), funcname(%s), taskid(%s)", printerid, "FileDownLoadCancle",
             taskid);
-    PrinterBase* taken = nullptr;
-    const int code = takeShared(printerid, taken);
-    if (code != 0) {
-        logResult(printerid, taskid, code, getErrorName(code));
-        return 0;
-    }
-    class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
-    public:
-        explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
-        void run() override { printer_->unlockShared(); }
-
-    private:
-        PrinterBase* printer_;
-    } release(taken);
-    mylib::MyLambdaGuard guard(&release);
-    static_cast<CZELTPrinter*>(taken)->cancelDownload();
+    // Answers 0 also for a printer that is not open or in use; that is logged only.
+    runShared(taskid, printerid, [](CZELTPrinter& printer) { printer.cancelDownload(); });
     return 0;
 }
