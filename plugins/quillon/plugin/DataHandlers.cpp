@@ -2,6 +2,7 @@
 // exchanges. Bytes travel as hex text.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "libmvk/log/LogTemplates.h"
 #include "libmvk/text/HexText.h"
@@ -24,10 +25,20 @@ constexpr std::int64_t kLongestWaitMs = 0xFFFFFFFEll;
 
 using ReadOperation = std::function<int(const RequestIds&, std::string&)>;
 
-// The reads reply with what they read as spaced hex text, whatever the
-// result (a failed read leaves the text empty).
-int replyRead(value& request, value* response, const RequestIds& ids, const ReadOperation& read)
+// The course of the three reads: test the request and the read's
+// parameters, arm the completion line, read, and reply with what was read
+// as spaced hex text, whatever the result (a failed read leaves it empty).
+int replyRead(value& request, value* response, std::initializer_list<const char*> params,
+              const ReadOperation& read)
 {
+    RequestIds ids;
+    if (!checkPrimary(request, response, ids))
+        return ERROR_PARAM;
+    if (!checkParams(request, response, ids, params))
+        return ERROR_PARAM;
+    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
+    mylib::MyLambdaGuard guard(&complete);
+
     std::string bytes;
     const int code = read(ids, bytes);
     fillResponse(request, response, code, mylib::BytesToHex(bytes, true), getErrorMessage(code));
@@ -129,50 +140,25 @@ int onWriteData(value request, value* response)
 
 int onReadDataFull(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    if (!checkParams(request, response, ids, {"num", "trytime"}))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
-    const int num = intOf(paramOf(request, "num"));
-    const int trytime = intOf(paramOf(request, "trytime"));
-    return replyRead(request, response, ids, [&](const RequestIds& r, std::string& bytes) {
-        return QZReadDataFull(r.taskId, r.printerId, bytes, num, trytime);
-    });
+    return replyRead(request, response, {"num", "trytime"},
+                     [&](const RequestIds& r, std::string& bytes) {
+                         return QZReadDataFull(r.taskId, r.printerId, bytes,
+                                               intOf(paramOf(request, "num")),
+                                               intOf(paramOf(request, "trytime")));
+                     });
 }
 
 int onReadDataExist(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    if (!checkParams(request, response, ids, {"trytime"}))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
-    const int trytime = intOf(paramOf(request, "trytime"));
-    return replyRead(request, response, ids, [&](const RequestIds& r, std::string& bytes) {
-        return QZReadDataExist(r.taskId, r.printerId, bytes, trytime);
+    return replyRead(request, response, {"trytime"}, [&](const RequestIds& r, std::string& bytes) {
+        return QZReadDataExist(r.taskId, r.printerId, bytes, intOf(paramOf(request, "trytime")));
     });
 }
 
 int onReadDataEOF(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    if (!checkParams(request, response, ids, {"trytime"}))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
-    const int trytime = intOf(paramOf(request, "trytime"));
-    return replyRead(request, response, ids, [&](const RequestIds& r, std::string& bytes) {
-        return QZReadDataEOF(r.taskId, r.printerId, bytes, trytime);
+    return replyRead(request, response, {"trytime"}, [&](const RequestIds& r, std::string& bytes) {
+        return QZReadDataEOF(r.taskId, r.printerId, bytes, intOf(paramOf(request, "trytime")));
     });
 }
 
