@@ -164,18 +164,10 @@ int onReadDataEOF(value request, value* response)
 
 int onSetDelayTime(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    if (!checkParams(request, response, ids, {"time"}))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
-    const std::int64_t time = intOf(paramOf(request, "time"));
-    const int code = QZSetDelayTime(ids.taskId, ids.printerId, time);
-    fillResponse(request, response, code, "", getErrorMessage(code));
-    return 0;
+    return replyOperation(request, response, {"time"}, [&](const RequestIds& ids) {
+        const std::int64_t time = intOf(paramOf(request, "time"));
+        return QZSetDelayTime(ids.taskId, ids.printerId, time);
+    });
 }
 
 int onWriteAndReadDataEOF(value request, value* response)

@@ -78,33 +78,25 @@ int onFileDownLoad(value request, value* response)
 
 int onGetProcess(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
     int progress = 0;
     int status = 0;
-    const int code = QZGetProcess(ids.taskId, ids.printerId, &progress, &status);
-    fillResponse(request, response, code, "", getErrorMessage(code));
-    value& custom = (*response)["custom"];
-    custom["name"] = "GetProcess";
-    custom["value"] = IntToString(progress);
-    custom["code"] = static_cast<_i4>(status);
-    custom["msg"] = getErrorName(status);
-    return 0;
+    return replyOperation(
+        request, response, {},
+        [&](const RequestIds& ids) {
+            return QZGetProcess(ids.taskId, ids.printerId, &progress, &status);
+        },
+        [&](value& reply) {
+            value& custom = reply["custom"];
+            custom["name"] = "GetProcess";
+            custom["value"] = IntToString(progress);
+            custom["code"] = static_cast<_i4>(status);
+            custom["msg"] = getErrorName(status);
+        });
 }
 
 int onFileDownLoadCancle(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
-    const int code = QZFileDownLoadCancle(ids.taskId, ids.printerId);
-    fillResponse(request, response, code, "", getErrorMessage(code));
-    return 0;
+    return replyOperation(request, response, {}, [](const RequestIds& ids) {
+        return QZFileDownLoadCancle(ids.taskId, ids.printerId);
+    });
 }

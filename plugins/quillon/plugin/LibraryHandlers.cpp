@@ -47,17 +47,11 @@ int onCommand(value request, value* /*response*/)
 
 int onGetVersion(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
     std::string version;
-    const int code = QZGetVersion(ids.taskId, ids.printerId, version);
-    fillResponse(request, response, code, "", getErrorMessage(code));
-    (*response)["custom"]["version"] = version;
-    return 0;
+    return replyOperation(
+        request, response, {},
+        [&](const RequestIds& ids) { return QZGetVersion(ids.taskId, ids.printerId, version); },
+        [&](value& reply) { reply["custom"]["version"] = version; });
 }
 
 int onPrinterOpen(value request, value* response)
@@ -95,13 +89,7 @@ int onPrinterOpen(value request, value* response)
 
 int onPrinterClose(value request, value* response)
 {
-    RequestIds ids;
-    if (!checkPrimary(request, response, ids))
-        return ERROR_PARAM;
-    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
-    mylib::MyLambdaGuard guard(&complete);
-
-    const int code = QZPrinterClose(ids.taskId, ids.printerId);
-    fillResponse(request, response, code, "", getErrorMessage(code));
-    return 0;
+    return replyOperation(request, response, {}, [](const RequestIds& ids) {
+        return QZPrinterClose(ids.taskId, ids.printerId);
+    });
 }

@@ -65,6 +65,25 @@ bool checkHexLength(value& request, value* response, const RequestIds& ids, cons
     return false;
 }
 
+int replyOperation(value& request, value* response, std::initializer_list<const char*> params,
+                   const std::function<int(const RequestIds&)>& operation,
+                   const std::function<void(value& reply)>& extend)
+{
+    RequestIds ids;
+    if (!checkPrimary(request, response, ids))
+        return ERROR_PARAM;
+    if (!checkParams(request, response, ids, params))
+        return ERROR_PARAM;
+    MVK_MyLambda_1olog complete("printerid(%s) complete.", ids.printerId);
+    mylib::MyLambdaGuard guard(&complete);
+
+    const int code = operation(ids);
+    fillResponse(request, response, code, "", getErrorMessage(code));
+    if (extend)
+        extend(*response);
+    return 0;
+}
+
 void MVK_MyLambda_1olog::run()
 {
     LogInfo(format_, subject_);

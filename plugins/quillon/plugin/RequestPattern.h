@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -51,6 +52,15 @@ int refuseParam(value& request, value* response, const RequestIds& ids,
 // True when the text member name of "params" is a hex text the library
 // takes; otherwise refuses the request (see refuseParam).
 bool checkHexLength(value& request, value* response, const RequestIds& ids, const char* name);
+
+// The whole pattern for a method whose reply is its operation's result:
+// tests the primary members and params (in order), arms the completion line,
+// runs operation and replies with its result, no data and the result's
+// message; then extend (may be empty) adds the method's own members.
+// Returns the handler's result.
+int replyOperation(value& request, value* response, std::initializer_list<const char*> params,
+                   const std::function<int(const RequestIds&)>& operation,
+                   const std::function<void(value& reply)>& extend = {});
 
 // Logs "printerid(%s) complete." (or "funcname(%s) complete." for the open)
 // when the handler ends, normally or by an exception.
