@@ -19,45 +19,34 @@ const char kVersionAnswerHex[] = "56 31 2E 32 2E 33 30 00";
 
 using DataHandlers = OpenPrinter;
 
-TEST_F(DataHandlers, WriteDataSendsTheBytes)
+TEST_F(DataHandlers, WriteDataSendsTheBytesOfItsHexText)
 {
-    value reply(host_.get());
-    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":"48 65 6c 6C,6f;0D|0A"})"), reply));
-    EXPECT_EQ(0, integer(reply, "code"));
-    EXPECT_EQ("SUCCESS", text(reply, "msg"));
-    ASSERT_TRUE(device_->waitForPrintData(7, 10000));
-    EXPECT_EQ("Hello\r\n", device_->printData());
-}
-
-TEST_F(DataHandlers, HexTextOfOddLengthDropsItsLastDigit)
-{
-    value reply(host_.get());
-    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":"414243444"})"), reply));
-    EXPECT_EQ(0, integer(reply, "code"));
-    ASSERT_TRUE(device_->waitForPrintData(4, 10000));
-    EXPECT_EQ("ABCD", device_->printData());
-}
-
-TEST_F(DataHandlers, NonHexCharactersAreConvertedAsTheLibraryConvertsThem)
-{
-    // No validation: each pair still makes one byte, the request is answered.
-    const std::string textIn = "4G zz 41";
-    value reply(host_.get());
-    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":")" + textIn + R"("})"), reply));
-    EXPECT_EQ(0, integer(reply, "code"));
-    const std::string expected = mylib::HexToBytes(textIn);
-    ASSERT_EQ(3u, expected.size());
-    ASSERT_TRUE(device_->waitForPrintData(3, 10000));
-    EXPECT_EQ(expected, device_->printData());
-}
-
-TEST_F(DataHandlers, ANumberWhereTheHexTextBelongsIsReadAsItsText)
-{
-    value reply(host_.get());
-    ASSERT_EQ(0, call(request("WriteData", id_, R"({"data":4142})"), reply));
-    EXPECT_EQ(0, integer(reply, "code"));
-    ASSERT_TRUE(device_->waitForPrintData(2, 10000));
-    EXPECT_EQ("AB", device_->printData());
+    // No validation: each pair still makes one byte, as the library converts it.
+    const std::string nonHex = mylib::HexToBytes("4G zz 41");
+    ASSERT_EQ(3u, nonHex.size());
+    struct Case {
+        const char* name;
+        std::string params;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"separators between the pairs", R"({"data":"48 65 6c 6C,6f;0D|0A"})", "Hello\r\n"},
+        {"odd length drops its last digit", R"({"data":"414243444"})", "ABCD"},
+        {"non-hex characters", R"({"data":"4G zz 41"})", nonHex},
+        {"a number where the hex text belongs is read as its text", R"({"data":4142})", "AB"},
+    };
+    // The printer keeps all print data; each case adds its bytes to it.
+    std::string sent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request("WriteData", id_, c.params), reply));
+        EXPECT_EQ(0, integer(reply, "code"));
+        EXPECT_EQ("SUCCESS", text(reply, "msg"));
+        sent += c.bytes;
+        ASSERT_TRUE(device_->waitForPrintData(sent.size(), 10000));
+        EXPECT_EQ(sent, device_->printData());
+    }
 }
 
 TEST_F(DataHandlers, AHexTextAboveTheLimitIsRefusedAndNothingIsSent)
