@@ -1,7 +1,6 @@
 #include "plugins/quillon/printer/DownloadOperations.h"
 
 #include <cstdio>
-#include <functional>
 
 #include "libmvk/error/MyLambdaGuard.h"
 #include "libmvk/log/LogTemplates.h"
@@ -10,16 +9,11 @@
 #include "plugins/quillon/printer/LibraryTempFiles.h"
 #include "plugins/quillon/printer/PinnedThread.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
+#include "plugins/quillon/printer/PrinterUse.h"
 #include "plugins/quillon/printer/download/DownloadBase.h"
 #include "plugins/quillon/printer/download/DownloaderFactory.h"
 
 namespace {
-
-void logResult(const std::string& printerId, const std::string& taskId, int code,
-               const std::string& message)
-{
-    LogError("printerid(%s), taskid(%s), code(%d), msg(%s)", printerId, taskId, code, message);
-}
 
 template <typename T>
 void deleteQuietly(T*& object)
@@ -35,35 +29,6 @@ void deleteQuietly(T*& object)
 void runDownloadThread(void* downloader)
 {
     downloadThread(static_cast<ZeltCommon::DownloadBase*>(downloader));
-}
-
-// The course of the operations on a printer's transfer: take the printer shared
-// (716 / 701 without waiting, logged), run the operation, release the
-// printer on every way out.
-int runShared(const std::string& taskId, const std::string& printerId,
-              const std::function<void(CZELTPrinter&)>& operation)
-{
-    PrinterBase* taken = printerRegistry().takeShared(printerId);
-    int code = 0;
-    if (taken == nullptr)
-        code = ERROR_NOFOUND;
-    else if (taken == PrinterRegistry::Busy)
-        code = ERROR_CUSTOM_Working;
-    if (code != 0) {
-        logResult(printerId, taskId, code, getErrorName(code));
-        return code;
-    }
-    class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
-    public:
-        explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
-        void run() override { printer_->unlockShared(); }
-
-    private:
-        PrinterBase* printer_;
-    } release(taken);
-    mylib::MyLambdaGuard guard(&release);
-    operation(static_cast<CZELTPrinter&>(*taken));
-    return 0;
 }
 
 }  // namespace
@@ -207,8 +172,10 @@ int QZGetProcess(std::string taskid, std::string printerid, int* progress, int* 
 {
     LogInfo("req: printerid(%s), funcname(%s), taskid(%s)", printerid, "GetProcess", taskid);
     DownloadProgress state;
-    const int code = runShared(taskid, printerid,
-                               [&](CZELTPrinter& printer) { state = printer.downloadProgress(); });
+    const int code = runOnPrinter(PrinterUse::Shared, taskid, printerid, [&](CZELTPrinter& printer) {
+        state = printer.downloadProgress();
+        return 0;
+    });
     if (code != 0)
         return code;
     *progress = static_cast<int>(state.progress);
@@ -221,6 +188,9 @@ int QZFileDownLoadCancle(std::string taskid, std::string printerid)
     LogInfo("req: printerid(%s), funcname(%s), taskid(%s)", printerid, "FileDownLoadCancle",
             taskid);
     // Answers 0 also for a printer that is not open or in use; that is logged only.
-    runShared(taskid, printerid, [](CZELTPrinter& printer) { printer.cancelDownload(); });
+    runOnPrinter(PrinterUse::Shared, taskid, printerid, [](CZELTPrinter& printer) {
+        printer.cancelDownload();
+        return 0;
+    });
     return 0;
 }

@@ -8,18 +8,13 @@
 #include "plugins/quillon/printer/ConnectString.h"
 #include "plugins/quillon/printer/ErrorCode.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
+#include "plugins/quillon/printer/PrinterUse.h"
 
 const char* const kLibraryVersion = "1.0.1.12";
 
 namespace {
 
 constexpr std::int64_t kShortestDelayMs = 20;
-
-void logResult(const std::string& printerId, const std::string& taskId, int code,
-               const std::string& message)
-{
-    LogError("printerid(%s), taskid(%s), code(%d), msg(%s)", printerId, taskId, code, message);
-}
 
 void deletePrinter(PrinterBase*& printer)
 {
@@ -31,43 +26,12 @@ void deletePrinter(PrinterBase*& printer)
     printer = nullptr;
 }
 
-// The common course of the operations on an open printer: take it
-// exclusively (716 / 701 without waiting), run the printer's operation,
-// log a failure with its text, release the printer on every way out.
-// onSuccess runs while the printer is still held.
+// The operations on an open printer hold it alone.
 int runExclusive(const std::string& taskId, const std::string& printerId,
                  const std::function<int(CZELTPrinter&)>& operation,
                  const std::function<void(CZELTPrinter&)>& onSuccess = {})
 {
-    PrinterBase* taken = printerRegistry().takeExclusive(printerId);
-    if (taken == nullptr) {
-        logResult(printerId, taskId, ERROR_NOFOUND, getErrorName(ERROR_NOFOUND));
-        return ERROR_NOFOUND;
-    }
-    if (taken == PrinterRegistry::Busy) {
-        logResult(printerId, taskId, ERROR_CUSTOM_Working, getErrorName(ERROR_CUSTOM_Working));
-        return ERROR_CUSTOM_Working;
-    }
-
-    class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
-    public:
-        explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
-        void run() override { printer_->unlock(); }
-
-    private:
-        PrinterBase* printer_;
-    } release(taken);
-    mylib::MyLambdaGuard guard(&release);
-
-    auto& printer = static_cast<CZELTPrinter&>(*taken);
-    const int code = operation(printer);
-    if (code != 0) {
-        logResult(printerId, taskId, code, getSystemErrorText(code));
-        return code;
-    }
-    if (onSuccess)
-        onSuccess(printer);
-    return 0;
+    return runOnPrinter(PrinterUse::Exclusive, taskId, printerId, operation, onSuccess);
 }
 
 int readInto(const std::string& taskId, const std::string& printerId, std::string& data,
