@@ -25,8 +25,9 @@
 // its bookkeeping nor its memory counts here: it answers "pack_length" with
 // the kind's packet size, as a printer does. --port N uses a printer already
 // running on that port instead, with whatever it answers. The peak column is
-// this process's peak private bytes, that is the library's with the bench's
-// few small buffers (the file is written in pieces).
+// this process's peak working set, that is the library's with the bench's
+// few small buffers (the file is written in pieces); the peak private bytes
+// that Wine reports do not follow large allocations, the working set does.
 #include <windows.h>
 #include <psapi.h>
 
@@ -259,12 +260,12 @@ double rawWrite(const std::string& id, std::size_t bytes, std::size_t unit)
     return secondsSince(start);
 }
 
-std::size_t peakPrivateBytes()
+std::size_t peakWorkingSet()
 {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PeakPagefileUsage;
+    return counters.PeakWorkingSetSize;
 }
 
 }  // namespace
@@ -354,7 +355,7 @@ int main(int argc, char** argv)
         std::printf("%-42s %9.2f %9.2f %9.2f %9.2f %7.2f %10.1f  status %d  (rtt %.3f ms, raw %.3f s)\n",
                     kind.name, static_cast<double>(size) / 1e6 / seconds, seconds, pauses, bound,
                     transfer > 0 ? bound / transfer : 0.0,
-                    static_cast<double>(peakPrivateBytes()) / 1e6, status, rtt * 1e3, raw);
+                    static_cast<double>(peakWorkingSet()) / 1e6, status, rtt * 1e3, raw);
         if (kind.existRead) {
             const double modeBound = static_cast<double>(units) * 0.020 + raw;
             std::printf("%-42s %9s %9s %9s %9.2f %7.2f  (Exist read: a poll at once, then one after the 20 ms delay)\n",
