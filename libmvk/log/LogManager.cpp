@@ -55,9 +55,14 @@ void myLogManager::SetLevel(int level)
     threshold_ = level;
 }
 
+bool myLogManager::Drops(int level) const
+{
+    return level < threshold_ || level < 0 || level >= LogLevelCount;
+}
+
 void myLogManager::Log(int level, std::string tag, std::string message)
 {
-    if (level < threshold_ || level < 0 || level >= LogLevelCount)
+    if (Drops(level))
         return;
     {
         mylib::ScopedLock hold(lock_);

@@ -51,6 +51,10 @@ public:
 
     // Lines below the threshold are dropped. No range check.
     void SetLevel(int level) override;
+    // True when Log would drop a line of this level at once (below the
+    // threshold, or a level without a name). Lets those who log skip
+    // building a message nobody can see.
+    bool Drops(int level) const;
     // Formats the line on the calling thread and queues it for the writer.
     // Levels outside 0 to 9 have no name and are dropped.
     void Log(int level, std::string tag, std::string message) override;

@@ -34,21 +34,29 @@ std::string MessageText(std::string format, Args... args)
 }  // namespace log_detail
 
 // The system's ways to log. The message is formatted on the caller's thread
-// before the level test; a formatting exception reaches the caller.
+// before the manager's own level test; a formatting exception reaches the
+// caller. A line the threshold drops anyway is not formatted at all:
+// nothing of it could be seen.
 template <typename... Args>
 void LogError(std::string format, Args... args)
 {
+    if (theLogManager.Drops(LLError))
+        return;
     theLogManager.Log(LLError, "", log_detail::MessageText(std::move(format), args...));
 }
 
 template <typename... Args>
 void LogWarning(std::string format, Args... args)
 {
+    if (theLogManager.Drops(LLWarnings))
+        return;
     theLogManager.Log(LLWarnings, "", log_detail::MessageText(std::move(format), args...));
 }
 
 template <typename... Args>
 void LogInfo(std::string format, Args... args)
 {
+    if (theLogManager.Drops(LLInfo))
+        return;
     theLogManager.Log(LLInfo, "", log_detail::MessageText(std::move(format), args...));
 }

@@ -171,6 +171,10 @@ TEST_F(LogManagerTest, ThresholdDropsLowerLevels)
     StartManager(manager, "LogLevel");
     for (size_t i = 0; i < std::size(cases); ++i) {
         manager.SetLevel(cases[i].threshold);
+        // The log templates skip formatting on this answer: it must match
+        // what Log itself keeps.
+        EXPECT_EQ(manager.Drops(cases[i].level), !cases[i].written)
+            << "threshold " << cases[i].threshold << ", level " << cases[i].level;
         manager.Log(cases[i].level, "", "case " + std::to_string(i) + ".");
     }
     manager.SetLevel(LLAll);

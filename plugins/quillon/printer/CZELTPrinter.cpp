@@ -272,9 +272,11 @@ bool CZELTPrinter::readFailed(int code)
 
 void CZELTPrinter::appendChunk(const char* mode, const char* chunk, int count)
 {
-    const std::string bytes(chunk, static_cast<std::size_t>(count));
-    LogInfo(std::string("printerid(%s), ") + mode + ": %s ", getId(), mylib::BytesToHex(bytes, true));
-    readBuffer_ += bytes;
+    // The hex text of every chunk is built only for a line that is kept.
+    if (!theLogManager.Drops(LLInfo))
+        LogInfo(std::string("printerid(%s), ") + mode + ": %s ", getId(),
+                mylib::BytesToHex(std::string(chunk, static_cast<std::size_t>(count)), true));
+    readBuffer_.append(chunk, static_cast<std::size_t>(count));
 }
 
 int CZELTPrinter::ReadDataEOF(int trytime)

@@ -76,6 +76,8 @@ struct TransferFaults {
     int answerDelayMs = 0;
     // Answer the store and font handshakes with "NG" instead of "OK".
     bool refuseHandshake = false;
+    // The answer to the YMODEM start byte 31 ("C" when ready to receive).
+    std::string ymodemStartAnswer = "C";
     // End the connection after do "enter_ota" and after 1D 75 55 AA, as a
     // printer that restarts into its firmware mode does (the library reopens
     // the port either way).

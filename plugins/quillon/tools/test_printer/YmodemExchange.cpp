@@ -62,7 +62,7 @@ void YmodemExchange::handle(std::string_view unit, ExchangeContext& context) {
                 t.ymodemHeaderTaken = false;
                 t.ymodemBlocks = 0;
                 t.ymodemSize = -1;
-                answer = "C";
+                answer = faults.ymodemStartAnswer;
                 break;
             case kEot:
                 record.step = "eot";

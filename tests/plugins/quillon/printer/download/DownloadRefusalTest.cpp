@@ -1,0 +1,254 @@
+// What the printer refuses before or during a transfer: a file it already
+// holds (714), a refused receive-mode handshake (706), the DFU image's reply
+// codes (741 to 746) and a YMODEM start not answered with C (709). Each ends
+// with its status and line, and nothing of the file goes to the printer.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/plugins/quillon/printer/download/DownloadTestSupport.h"
+
+using namespace downloadtest;
+
+namespace {
+
+// How many commands of the verb the printer took whose arguments (do) or key
+// (setval) begin with the text.
+int commandsStartingWith(const testprinter::TestPrinter& device, const std::string& verb,
+                         const std::string& text)
+{
+    int n = 0;
+    for (const testprinter::CommandRecord& c : device.commands()) {
+        const std::string& field = verb == "setval" ? c.key : c.args;
+        n += c.verb == verb && field.rfind(text, 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+class DownloadRefusal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.start()) << device.lastError();
+        device.setCapacity(0, 1LL << 30);
+        ASSERT_EQ(0, openNet(device, id));
+        ASSERT_EQ(0, QZSetDelayTime("t", id, 20));
+        dir = scratchDirectory();
+    }
+    void TearDown() override { QZPrinterClose("t", id); }
+
+    printertest::LibraryLog log;
+    testprinter::TestPrinter device{printertest::tcpPrinterConfig()};
+    std::string id;
+    std::string dir;
+};
+
+// The printer's list names the file: 714 before the handshake.
+struct Present {
+    const char* name;
+    const char* type;
+    const char* source;    // file name of the source
+    const char* category;  // as the line names it
+    const char* stored;    // the name the printer lists
+};
+
+const Present kPresent[] = {
+    {"VectorFont", "vector font", "Sans.ttf", "fonts", "E_Sans.ttf"},
+    {"Template", "template", "Box.lbl", "labels", "E_Box.prn"},
+    {"Application", "application", "app.bin", "application", "E_app.bin"},
+    // Containment, not equality: "ox.prn" occurs in "E_Box.prn".
+    {"TemplateWhoseNameOccursInAListedOne", "template", "ox.lbl", "labels", "E_Box.prn"},
+};
+
+class FileAlreadyStored : public DownloadRefusal,
+                          public ::testing::WithParamInterface<Present> {};
+
+}  // namespace
+
+TEST_P(FileAlreadyStored, EndsWith714BeforeTheHandshake)
+{
+    const Present& c = GetParam();
+    const std::string held = patternBytes(500, 3);
+    device.addStoredFile(c.category, c.stored, held);
+    const std::string path = writeSource(dir + "/" + c.source, patternBytes(3000));
+    ASSERT_EQ(0, download(id, c.type, "file", path, true));
+    const Progress p = getProcess(id);
+    EXPECT_EQ(714, p.status);
+    EXPECT_EQ(0, p.progress);
+    EXPECT_EQ(1, log.count(std::string("download ") + c.category +
+                           " failed. The file already exists!"));
+    EXPECT_EQ(0, log.count("download start."));
+    EXPECT_EQ(0, commandsStartingWith(device, "do", "\"download\""));
+    EXPECT_TRUE(device.transfers().empty());
+    EXPECT_TRUE(device.storedFile(c.category, c.stored) == held);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredFiles, FileAlreadyStored, ::testing::ValuesIn(kPresent),
+                         [](const ::testing::TestParamInfo<Present>& param) {
+                             return std::string(param.param.name);
+                         });
+
+namespace {
+
+// The printer answers its receive-mode handshake with NG.
+struct Handshake {
+    const char* name;
+    const char* type;
+    const char* method;
+    const char* packagesize;
+    // The handshakes the printer saw.
+    std::function<int(const testprinter::TestPrinter&)> attempts;
+    int expectedAttempts;  // stored files try twice; fonts stop at NG
+};
+
+int downloadCommands(const testprinter::TestPrinter& device)
+{
+    return commandsStartingWith(device, "do", "\"download\"");
+}
+
+int fileInfoValues(const testprinter::TestPrinter& device)
+{
+    return commandsStartingWith(device, "setval", "file_info");
+}
+
+int quickFontCommands(const testprinter::TestPrinter& device)
+{
+    return commandsStartingWith(device, "do", "\"font_download_quick\"");
+}
+
+int fontRequests(const testprinter::TestPrinter& device)
+{
+    const std::string received = device.received();
+    int n = 0;
+    for (auto at = received.find("\x12\x46"); at != std::string::npos;
+         at = received.find("\x12\x46", at + 2))
+        ++n;
+    return n;
+}
+
+const Handshake kHandshakes[] = {
+    {"VectorFontFile", "vector font", "file", "", downloadCommands, 2},
+    {"VectorFontBin", "vector font", "bin", "", fileInfoValues, 2},
+    {"TemplateFile", "template", "file", "", downloadCommands, 2},
+    {"TemplateBin", "template", "bin", "", fileInfoValues, 2},
+    {"ApplicationFile", "application", "file", "", downloadCommands, 2},
+    {"FontFile1k", "font", "file", "1k", fontRequests, 1},
+    {"FontFile4k", "font", "file", "4k", quickFontCommands, 1},
+};
+
+class RefusedHandshake : public DownloadRefusal,
+                         public ::testing::WithParamInterface<Handshake> {};
+
+}  // namespace
+
+TEST_P(RefusedHandshake, EndsWith706AndSendsNoData)
+{
+    const Handshake& c = GetParam();
+    testprinter::TransferFaults faults;
+    faults.refuseHandshake = true;
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/Item.bin", patternBytes(5000));
+    ASSERT_EQ(0, download(id, c.type, c.method, path, true, nullptr, c.packagesize));
+    const Progress p = getProcess(id);
+    EXPECT_EQ(706, p.status);
+    EXPECT_EQ(0, p.progress);
+    EXPECT_EQ(1, log.count("download EnterModeFailed."));
+    EXPECT_EQ(0, log.count("download start."));
+    EXPECT_EQ(c.expectedAttempts, c.attempts(device));
+    EXPECT_TRUE(device.transfers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReceiveModes, RefusedHandshake, ::testing::ValuesIn(kHandshakes),
+                         [](const ::testing::TestParamInfo<Handshake>& param) {
+                             return std::string(param.param.name);
+                         });
+
+namespace {
+
+// A DFU image file of two records.
+std::string twoRecords()
+{
+    std::string file;
+    for (std::uint32_t length : {3000u, 1500u}) {
+        std::string header = patternBytes(76, length);
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+        file += header + patternBytes(length, length + 1);
+    }
+    return file;
+}
+
+struct DfuReply {
+    int byte;
+    int status;        // 702: the status is left as it was
+    const char* line;  // nullptr: none
+};
+
+const DfuReply kDfuReplies[] = {
+    {1, 741, "printerid(%s), firmware update img failed, err_Type."},
+    {2, 742, "printerid(%s),firmware update img failed, err_Head."},
+    {3, 743, "printerid(%s),firmware update img failed, err_Crc."},
+    {4, 744, "printerid(%s),firmware update img failed, err_Storage."},
+    {5, 745, "printerid(%s),firmware update img failed, err_StorageCheck."},
+    {6, 746, "printerid(%s),firmware update img failed, err_Name."},
+    {7, 702, nullptr},
+    {0x80, 702, nullptr},
+};
+
+class DfuRefusal : public DownloadRefusal, public ::testing::WithParamInterface<DfuReply> {};
+
+std::string withId(const char* line, const std::string& id)
+{
+    std::string text(line);
+    return text.replace(text.find("%s"), 2, id);
+}
+
+}  // namespace
+
+TEST_P(DfuRefusal, ReplyToAHeaderEndsTheTransferWithItsCode)
+{
+    const DfuReply& c = GetParam();
+    testprinter::TransferFaults faults;
+    faults.refuseDfu = 0;  // the first header's reply
+    faults.dfuResult = c.byte;
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.img", twoRecords());
+    ProgressRecord record;
+    ASSERT_EQ(0, download(id, "firmware", "dfu-img", path, true, &record));
+    const Progress p = getProcess(id);
+    EXPECT_EQ(c.status, p.status);
+    for (const DfuReply& other : kDfuReplies) {
+        if (other.line != nullptr) {
+            EXPECT_EQ(other.line == c.line ? 1 : 0, log.count(withId(other.line, id)))
+                << "reply " << c.byte << ", line of " << other.byte;
+        }
+    }
+    // Stored directly: no report follows, no callback runs, nothing more is sent.
+    EXPECT_EQ(0, log.count("download completed."));
+    EXPECT_EQ(0, log.count("download SlaveResponseFailed."));
+    EXPECT_TRUE(record.snapshot().empty());
+    const auto units = device.transfers();
+    ASSERT_EQ(1u, units.size());
+    EXPECT_EQ("dfu", units[0].kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplyBytes, DfuRefusal, ::testing::ValuesIn(kDfuReplies),
+                         [](const ::testing::TestParamInfo<DfuReply>& param) {
+                             return "Byte" + std::to_string(param.param.byte);
+                         });
+
+TEST_F(DownloadRefusal, YmodemStartNotAnsweredWithCEndsWith709AndSendsNoBlock)
+{
+    testprinter::TransferFaults faults;
+    faults.ymodemStartAnswer = "\x15";  // NAK
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.bin", patternBytes(1500));
+    ASSERT_EQ(0, download(id, "firmware", "ymodem", path, true));
+    EXPECT_EQ(709, getProcess(id).status);
+    EXPECT_EQ(1, log.count("download SlaveResponseFailed."));
+    EXPECT_EQ(0, log.count("download start."));
+    const auto units = device.transfers();
+    ASSERT_EQ(1u, units.size());
+    EXPECT_EQ("start", units[0].step);
+    EXPECT_TRUE(device.firmware().empty());
+}
