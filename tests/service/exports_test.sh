@@ -7,7 +7,7 @@ failures=0
 exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
 for name in _cJSON_Get_LongLong@12 _cJSON_CreateLongLong@8 _cJSON_AddLongLongToObject@16 \
             base_set_crash_handler2 cJSON_Parse@4 cJSON_Delete@4; do
-  echo "$exports" | grep -qE "\] $name\$" || { echo "FAIL: export $name missing"; failures=$((failures + 1)); }
+  grep -qE "\] $name\$" <<<"$exports" || { echo "FAIL: export $name missing"; failures=$((failures + 1)); }
 done
 imports=$(echo "$dump" | awk '/DLL Name: Brevlin.dll/ {on=1; next} on && /^[[:space:]]*$/ {on=0} on && NF==3 {print $3}' | sort)
 expected="QZAddUSBMonitor QZDeInit QZFirmWareDownLoad QZGetErrorString QZGetUSBPrinterList QZInit

@@ -6,6 +6,8 @@
 # and a start without option from a command line.
 #   service_control_test.sh <bin directory> <prefix>
 set -uo pipefail
+# grep -q reads a here-string, not a pipe: with pipefail, a writer cut off
+# by grep leaving early would count as a failure.
 bin=$1
 export WINEPREFIX=$(realpath -m "$2")
 export WINEDEBUG=-all
@@ -36,7 +38,7 @@ fi
 trap 'wineserver -k </dev/null >/dev/null 2>&1' EXIT
 
 # A service left by an aborted run was started when the prefix booted.
-if w sc query "$name" | grep -q STATE; then
+if grep -q STATE <<<"$(w sc query "$name")"; then
   w sc stop "$name" >/dev/null; wait_state STOPPED 10
   w sc delete "$name" >/dev/null
 fi
@@ -48,7 +50,7 @@ cp "$bin/Tarnwick.exe" "$bin/Brevlin.dll" "$bin/libgcc_s_dw2-1.dll" "$bin/libwin
 cp "$bin/service-tests/ServiceDecoy.exe" "$WINEPREFIX/drive_c/Tarnwick.exe"
 exe='C:\Tarnwick Test\Tarnwick.exe'
 log() { cat "$dir"/log/Tarnwick/r84tSrv_*.log 2>/dev/null | tr -d '\r'; }
-expect_log() { log | grep -qF -- "$1" || fail "log line missing: $1"; }
+expect_log() { grep -qF -- "$1" <<<"$(log)" || fail "log line missing: $1"; }
 
 # Version: only the version, the service untouched, no log line.
 out=$(w "$exe" -v -stop)
@@ -91,8 +93,8 @@ expect_log " == ReStartService == "
 # Uninstall: stopped and gone.
 w "$exe" -uninstall >/dev/null
 expect_log " == UnRegisterService == "
-for _ in $(seq 1 40); do w sc query "$name" | grep -q STATE || break; sleep 0.25; done
-! w sc query "$name" | grep -q STATE || fail "service still installed after -uninstall"
+for _ in $(seq 1 40); do grep -q STATE <<<"$(w sc query "$name")" || break; sleep 0.25; done
+! grep -q STATE <<<"$(w sc query "$name")" || fail "service still installed after -uninstall"
 
 # No option, from a command line: the dispatcher refuses, the program ends
 # with 0 and says so in its log. A stop of the removed service fails and
@@ -103,8 +105,8 @@ code=$?
 [ $code -eq 0 ] || fail "start without option ended with $code"
 [ "$(log | grep -c "Program starting")" -eq $((before + 1)) ] || fail "no starting line for the run without option"
 expect_log "Version:1.0.0.5"
-log | grep -q 'LLError.*:error: ' || fail "no error line of the refused dispatcher"
-log | tail -2 | head -1 | grep -qF "================= Service Stop" || fail "the run without option does not end with its stop lines"
+grep -q 'LLError.*:error: ' <<<"$(log)" || fail "no error line of the refused dispatcher"
+grep -qF "================= Service Stop" <<<"$(log | tail -2 | head -1)" || fail "the run without option does not end with its stop lines"
 
 [ $failures -eq 0 ] && echo "service control: all checks passed"
 exit $failures
