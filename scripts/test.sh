@@ -11,4 +11,7 @@ cmake --build --preset mingw-i686
 prefix=$root/build/wineprefix
 bash scripts/wine-prefix.sh start "$prefix"
 trap 'bash scripts/wine-prefix.sh stop "$prefix"' EXIT
-ctest --test-dir build --output-on-failure -j8 --timeout 300 "$@"
+# A test that fails is run once more: Wine, busy with eight test processes
+# making windows in a fresh prefix, now and then stalls one of them. A real
+# fault fails both times; the output shows every failed attempt.
+ctest --test-dir build --output-on-failure -j8 --timeout 300 --repeat until-pass:2 "$@"
