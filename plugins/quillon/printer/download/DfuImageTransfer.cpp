@@ -61,16 +61,10 @@ bool FirmwareDownloader::checkImgResponse(const std::string& answer)
 
 void FirmwareDownloader::dfuImgTransfer()
 {
-    setCancel(false);
-    resetProgress();
-    if (!checkHandle())
+    std::string data;
+    if (!beginTransfer(data))
         return;
     try {
-        const std::string data = readFile();
-        if (data.empty()) {
-            reportStatus(DownloadFileIsNull);
-            return;
-        }
         enterMode();
         printer().drainInput();
         if (cancelled()) {

@@ -142,4 +142,23 @@ bool DownloadBase::checkHandle()
     return false;
 }
 
+bool DownloadBase::beginTransfer(std::string& data)
+{
+    setCancel(false);
+    resetProgress();
+    if (!checkHandle())
+        return false;
+    try {
+        data = readFile();
+    } catch (...) {
+        reportStatus(DownloadException);
+        return false;
+    }
+    if (data.empty()) {
+        reportStatus(DownloadFileIsNull);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace ZeltCommon

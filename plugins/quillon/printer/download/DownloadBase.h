@@ -56,6 +56,11 @@ public:
     void reportStatus(int status, double progress = 0.0);
     // A printer is attached and the source file exists (else 707).
     bool checkHandle();
+    // The start of every transfer: cancel flag and progress reset, the
+    // printer and source checked, the whole source read into data. False,
+    // with the status reported (707 for an empty source, 699 for one that
+    // cannot be read), when the transfer must not go on.
+    bool beginTransfer(std::string& data);
 
     // The packet transfer: each slice behind the command prefix, acknowledged
     // by an 8-byte reply.

@@ -37,21 +37,9 @@ std::uint16_t sumField(const std::string& reply)
 
 void DownloadBase::PrinterUpdate_Bin2()
 {
-    setCancel(false);
-    resetProgress();
-    if (!checkHandle())
-        return;
     std::string data;
-    try {
-        data = readFile();
-    } catch (...) {
-        reportStatus(DownloadException);
+    if (!beginTransfer(data))
         return;
-    }
-    if (data.empty()) {
-        reportStatus(DownloadFileIsNull);
-        return;
-    }
     try {
         const std::size_t size = data.size();
         const std::size_t count = (size + packetSize_ - 1) / packetSize_;

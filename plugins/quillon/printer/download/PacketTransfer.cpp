@@ -52,21 +52,9 @@ const ReplyError kReplyErrors[] = {
 
 void DownloadBase::PrinterUpdate_Bin(const std::string& prefix)
 {
-    setCancel(false);
-    resetProgress();
-    if (!checkHandle())
-        return;
     std::string data;
-    try {
-        data = readFile();
-    } catch (...) {
-        reportStatus(DownloadException);
+    if (!beginTransfer(data))
         return;
-    }
-    if (data.empty()) {
-        reportStatus(DownloadFileIsNull);
-        return;
-    }
     try {
         printer().drainInput();
         if (!enterMode())

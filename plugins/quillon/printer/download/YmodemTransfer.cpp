@@ -55,16 +55,10 @@ bool FirmwareDownloader::expectByte(char expected, int pauseMs)
 
 void FirmwareDownloader::ymodemTransfer()
 {
-    setCancel(false);
-    resetProgress();
-    if (!checkHandle())
+    std::string data;
+    if (!beginTransfer(data))
         return;
     try {
-        const std::string data = readFile();
-        if (data.empty()) {
-            reportStatus(DownloadFileIsNull);
-            return;
-        }
         const std::size_t size = data.size();
         std::string header = path_ + '\0' + std::to_string(size);
         // The path is sent whole; one that leaves no room in the header
