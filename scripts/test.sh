@@ -13,5 +13,9 @@ bash scripts/wine-prefix.sh start "$prefix"
 trap 'bash scripts/wine-prefix.sh stop "$prefix"' EXIT
 # A test that fails is run once more: Wine, busy with eight test processes
 # making windows in a fresh prefix, now and then stalls one of them. A real
-# fault fails both times; the output shows every failed attempt.
-ctest --test-dir build --output-on-failure -j8 --timeout 300 --repeat until-pass:2 "$@"
+# fault fails both times; the output shows every failed attempt, and the run
+# ends by naming every test that passed only on its second attempt.
+rc=0
+ctest --test-dir build --output-on-failure -j8 --timeout 300 --repeat until-pass:2 "$@" || rc=$?
+bash scripts/retried-tests.sh build
+exit $rc
