@@ -167,12 +167,15 @@ QZ_API int QZ_CALL QZRemoveUSBMonitor(long long id);
  * alone (write, read, close, reopen, delay time) answer 701.
  *
  * The outcome is the download's status, read with QZGetProcess: 702 while
- * it runs, 0 when completed, otherwise the reason, e.g. 704 cancelled,
+ * it runs (until the transfer has let the printer go, so a call made once
+ * the outcome shows finds the printer free), 0 when completed, otherwise
+ * the reason, e.g. 608 not supported ("dfu-standard"), 704 cancelled,
  * 706 the printer did not enter its receive mode, 707 the file is missing
  * or empty, 708 a reply was missing, 709 the printer's reply was wrong or
- * missing, 710 not enough space on the printer, 714 the printer holds the
- * file already, 699 the file could not be read, 731 to 735 and 741 to 746
- * errors the printer reported. QZGetErrorString names each.
+ * missing, 710 not enough space on the printer, 711 a DFU image file whose
+ * records do not fit it, 714 the printer holds the file already, 699 the
+ * file could not be read, 731 to 735 and 741 to 746 errors the printer
+ * reported. QZGetErrorString names each.
  *
  * A source file in the library's temporary directory ("tmp" beside the
  * host program) is deleted after its transfer; files elsewhere never are.
@@ -188,7 +191,8 @@ typedef void(QZ_CALL* DownloadProgressCallback)(int progress, void* context);
 /* Firmware. method: "bin" (switch to OTA mode, reconnect, packets),
  * "ymodem" (switch, reconnect, YMODEM blocks), "dfu-img" (a DFU image
  * file, record by record), "dfu-standard" (replaces the printer id's printer
- * by a DFU device opened with desc; no transfer of its own). desc: the
+ * by a DFU device opened with desc; no transfer of its own, its status
+ * reads 608). desc: the
  * connection text the printer is reopened with after the switch, "" for its
  * own. reConnectType: how a USB printer is found again, "AUTO", "SN"
  * (default) or "VIDPID"; may be null. */

@@ -91,16 +91,21 @@ bool CZELTPrinter::attachForTransfer(ZeltCommon::DownloadBase* downloader)
     return true;
 }
 
-void CZELTPrinter::transferEnded()
+void CZELTPrinter::endTransfer()
 {
     std::lock_guard<std::mutex> hold(downloaderLock_);
     transferRunning_ = false;
+    unlockShared();
 }
 
 DownloadProgress CZELTPrinter::downloadProgress() const
 {
     std::lock_guard<std::mutex> hold(downloaderLock_);
-    return downloader_ != nullptr ? downloader_->getProgress() : DownloadProgress();
+    DownloadProgress progress =
+        downloader_ != nullptr ? downloader_->getProgress() : DownloadProgress();
+    if (transferRunning_ && endsTransfer(progress.status))
+        progress.status = DownloadProgress().status;
+    return progress;
 }
 
 void CZELTPrinter::cancelDownload()

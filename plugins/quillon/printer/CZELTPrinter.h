@@ -91,9 +91,10 @@ public:
     std::string readValCommandEOF(const std::string& key, int tries, int delayMs);
     // Storage used and remaining, in the printer's decimal answers to
     // "use_capacity" (or "used_capacity") and "remain_capacity" (or
-    // "free_capacity"). 698 when a pair gives nothing. A reply that is no
-    // number throws mylib::StringError.
-    int getCapacity(int* used, unsigned* remaining);
+    // "free_capacity"), unsigned 64-bit (stores hold more than 2 GB). 698
+    // when a pair gives nothing. A reply that is no number throws
+    // mylib::StringError.
+    int getCapacity(std::uint64_t* used, std::uint64_t* remaining);
 
     // The downloader belongs to the printer it is attached to and stays
     // attached after its transfer, so that its outcome can be read.
@@ -103,10 +104,13 @@ public:
     ZeltCommon::DownloadBase* getDownloader() const;
     // For a transfer about to start: attaches the downloader as setDownloader
     // does and marks a transfer running, unless one runs already; then it
-    // changes nothing and returns false. transferEnded() ends the mark.
+    // changes nothing and returns false.
     bool attachForTransfer(ZeltCommon::DownloadBase* downloader);
-    void transferEnded();
-    // The attached downloader's progress, {0, 702} without one; and its
+    // Ends the mark and releases the transfer's shared hold in one step, so
+    // that whoever sees the transfer's outcome finds the printer free.
+    void endTransfer();
+    // The attached downloader's progress, {0, 702} without one; while the
+    // transfer still holds the printer its outcome reads 702. And its
     // cancel request. Both may run beside the transfer and beside a request
     // that attaches another downloader.
     DownloadProgress downloadProgress() const;

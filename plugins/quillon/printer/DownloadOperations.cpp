@@ -60,8 +60,6 @@ int QZFileDownLoad(std::string taskid, std::string printerid, std::string type,
     const bool dfu = type == "firmware" && method == "dfu-standard";
     PrinterRegistry& registry = printerRegistry();
     PrinterBase* taken = dfu ? registry.takeExclusive(printerid) : registry.takeShared(printerid);
-    if (type == "firmware" && taken != nullptr && taken != PrinterRegistry::Busy)
-        static_cast<CZELTPrinter*>(taken)->setReConnectType(reConnectType);
 
     if (dfu && taken != PrinterRegistry::Busy) {
         if (taken != nullptr) {
@@ -121,13 +119,17 @@ int QZFileDownLoad(std::string taskid, std::string printerid, std::string type,
         logResult(printerid, taskid, refusal, getErrorName(refusal));
         return refusal;
     }
+    // Only an accepted request changes the printer: a running transfer
+    // reads the reconnect type on its own thread. A DFU device is new and
+    // keeps its default.
+    if (type == "firmware" && !dfu)
+        printer->setReConnectType(reConnectType);
 
     if (sync) {
         downloadThread(downloader);
     } else if (!startPinnedThread(runDownloadThread, downloader)) {
         // No thread: nothing runs, so nothing may stay marked as running.
-        printer->transferEnded();
-        printer->unlockShared();
+        printer->endTransfer();
         logResult(printerid, taskid, ERROR_MEMORY, getErrorName(ERROR_MEMORY));
         return ERROR_MEMORY;
     }
@@ -150,10 +152,8 @@ void downloadThread(ZeltCommon::DownloadBase* downloader)
             if (isLibraryTempFile(path))
                 std::remove(path.c_str());
             CZELTPrinter* printer = downloader_->getPrinter();
-            if (printer != nullptr) {
-                printer->transferEnded();
-                printer->unlockShared();
-            }
+            if (printer != nullptr)
+                printer->endTransfer();
         }
 
     private:

@@ -62,19 +62,19 @@ std::string CZELTPrinter::readValCommandEOF(const std::string& key, int tries, i
     return query(key, delayMs, [&] { return clearAndReadDataEOF(tries); });
 }
 
-int CZELTPrinter::getCapacity(int* used, unsigned* remaining)
+int CZELTPrinter::getCapacity(std::uint64_t* used, std::uint64_t* remaining)
 {
     std::string reply = readValCommand("use_capacity", kCapacityTries, 0, 0);
     if (reply.empty())
         reply = readValCommand("used_capacity", kCapacityTries, 0, 0);
     if (reply.empty())
         return ERROR_FAILED;
-    *used = StringToInt(reply);
+    *used = TypeConversion<std::uint64_t>(reply);
     reply = readValCommand("remain_capacity", kCapacityTries, 0, 0);
     if (reply.empty())
         reply = readValCommand("free_capacity", kCapacityTries, 0, 0);
     if (reply.empty())
         return ERROR_FAILED;
-    *remaining = static_cast<unsigned>(StringToInt(reply));
+    *remaining = TypeConversion<std::uint64_t>(reply);
     return 0;
 }

@@ -55,6 +55,12 @@ bool FirmwareDownloader::checkImgResponse(const std::string& answer)
         const ImgError& error = kImgErrors[code - 1];
         storeStatus(error.code);
         LogError(error.line, printerId());
+    } else {
+        // A byte the printer does not define still ends the transfer; its
+        // status must end too.
+        LogError("printerid(%s), firmware update img failed, reply %d.", printerId(),
+                 static_cast<int>(code));
+        reportStatus(DownloadSlaveResponseFailed);
     }
     return false;
 }
@@ -87,6 +93,9 @@ void FirmwareDownloader::dfuImgTransfer()
             // A record cut short by the end of the file is not an image the
             // printer could take; it ends the transfer as invalid data.
             if (size - pos < kHeaderSize) {
+                LogError("printerid(%s), firmware update img failed, record header cut short "
+                         "at byte %d.",
+                         printerId(), static_cast<long long>(pos));
                 storeStatus(ERROR_CUSTOM_FileDataIsInvalid);
                 return;
             }
@@ -104,6 +113,9 @@ void FirmwareDownloader::dfuImgTransfer()
             pos += kHeaderSize;
             sent += kHeaderSize;
             if (length > size - pos) {
+                LogError("printerid(%s), firmware update img failed, image of %d bytes runs past "
+                         "the end of the file.",
+                         printerId(), static_cast<long long>(length));
                 storeStatus(ERROR_CUSTOM_FileDataIsInvalid);
                 return;
             }

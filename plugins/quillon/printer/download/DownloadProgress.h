@@ -13,6 +13,14 @@ struct DownloadProgress {
     int status = 702;
 };
 
+// Whether a status is a transfer's outcome: all but the start (702) and
+// the refused-packet codes (731 to 735) that an accepted resend leaves
+// standing while the transfer goes on.
+inline bool endsTransfer(int status)
+{
+    return status != 702 && (status < 731 || status > 735);
+}
+
 // The step numbers the transfers pass to DownloadBase::reportStatus.
 enum DownloadStatus {
     DownloadException = -1,

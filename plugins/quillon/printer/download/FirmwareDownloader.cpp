@@ -3,6 +3,7 @@
 #include "libmvk/log/LogTemplates.h"
 #include "libmvk/text/HexText.h"
 #include "plugins/quillon/printer/CZELTPrinter.h"
+#include "plugins/quillon/printer/ErrorCode.h"
 
 namespace ZeltCommon {
 
@@ -62,7 +63,9 @@ void FirmwareDownloader::download()
         dfuImgTransfer();
         break;
     case 2:
+        // Nothing is sent, but the request has ended: its status says so.
         LogError("printerid(%s), not support dfu.", printerId());
+        storeStatus(ERROR_NOSUPPORT);
         break;
     default:
         break;

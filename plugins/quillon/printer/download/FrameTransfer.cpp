@@ -44,8 +44,8 @@ void DownloadBase::PrinterUpdate_Bin2()
         const std::size_t size = data.size();
         const std::size_t count = (size + packetSize_ - 1) / packetSize_;
         if (checkSpace_) {
-            int used = 0;
-            unsigned remaining = 0;
+            std::uint64_t used = 0;
+            std::uint64_t remaining = 0;
             if (printer().getCapacity(&used, &remaining) == 0 && remaining < size) {
                 reportStatus(DownloadSpaceNotEnough);
                 return;

@@ -20,6 +20,10 @@ constexpr int kPackLengthTries = 6;
 constexpr int kReplyLength = 8;
 constexpr int kReplyTries = 20;
 constexpr int kSends = 4;
+// No printer takes packets anywhere near this long; a larger "pack_length"
+// is what erased flash (FF FF FF FF) or a garbled answer reads as, and no
+// such packet could be built or sent.
+constexpr std::uint32_t kMaxPacketLength = 1024 * 1024;
 
 void appendUint32(std::string& out, std::uint32_t value)
 {
@@ -62,22 +66,33 @@ void DownloadBase::PrinterUpdate_Bin(const std::string& prefix)
         mylib::SleepMs(kModeSettleMs);
         const std::string named =
             printer().readValCommand("pack_length", kPackLengthTries, 4, kPackLengthWaitMs);
-        // A length of 0 would leave no packet count; the old size stays.
-        if (named.size() == 4 && readUint32(named) != 0)
-            packetSize_ = readUint32(named);
+        if (named.size() == 4) {
+            const std::uint32_t length = readUint32(named);
+            if (length > kMaxPacketLength) {
+                LogError("printerid(%s) download failed, pack_length %d cannot be sent.",
+                         printerId(), length);
+                reportStatus(DownloadSlaveResponseFailed);
+                return;
+            }
+            // A length of 0 would leave no packet count; the old size stays.
+            if (length != 0)
+                packetSize_ = length;
+        }
         printer().drainInput();
         reportStatus(DownloadStart);
 
         const std::size_t size = data.size();
-        const std::size_t count = (size + packetSize_ - 1) / packetSize_;
+        // In 64 bits: size + packetSize - 1 must not wrap to a count of 0.
+        const std::uint64_t count =
+            (static_cast<std::uint64_t>(size) + packetSize_ - 1) / packetSize_;
         std::string packet;
         packet.reserve(prefix.size() + 12 + packetSize_);
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::uint64_t i = 0; i < count; ++i) {
             if (cancelled()) {
                 reportStatus(DownloadCancel);
                 return;
             }
-            const std::size_t offset = i * packetSize_;
+            const std::size_t offset = static_cast<std::size_t>(i) * packetSize_;
             const std::size_t length = std::min<std::size_t>(packetSize_, size - offset);
             packet.assign(prefix);
             appendUint32(packet, static_cast<std::uint32_t>(offset));

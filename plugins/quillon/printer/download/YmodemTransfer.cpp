@@ -3,6 +3,7 @@
 // of the block's data, written low byte first.
 #include <string>
 
+#include "libmvk/log/LogTemplates.h"
 #include "libmvk/util/CurrentThread.h"
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/ErrorCode.h"
@@ -64,6 +65,10 @@ void FirmwareDownloader::ymodemTransfer()
         // The path is sent whole; one that leaves no room in the header
         // field is refused before the printer is switched.
         if (header.size() > kHeaderData) {
+            LogError("printerid(%s), ymodem header cannot hold the path (%d bytes with the size, "
+                     "%d fit).",
+                     printerId(), static_cast<long long>(header.size()),
+                     static_cast<long long>(kHeaderData));
             reportStatus(DownloadFailed);
             return;
         }

@@ -207,11 +207,18 @@ TEST_F(PrinterConnection, QueriesAndCapacity)
     EXPECT_EQ(device.value("printer_version"), printer.readValCommand("printer_version", 6, 8, 0));
     device.setValue("use_capacity", "1234");
     device.setValue("remain_capacity", "5678");
-    int used = -1;
-    unsigned remaining = 0;
+    std::uint64_t used = 1;
+    std::uint64_t remaining = 0;
     ASSERT_EQ(0, printer.getCapacity(&used, &remaining));
-    EXPECT_EQ(1234, used);
+    EXPECT_EQ(1234u, used);
     EXPECT_EQ(5678u, remaining);
+
+    // Stores beyond 2 and 4 GB.
+    device.setValue("use_capacity", "3000000000");
+    device.setValue("remain_capacity", "5000000000");
+    ASSERT_EQ(0, printer.getCapacity(&used, &remaining));
+    EXPECT_EQ(3000000000u, used);
+    EXPECT_EQ(5000000000u, remaining);
 
     // Printers that know only the other pair of keys.
     printer.setDelayTime(20);
@@ -220,13 +227,13 @@ TEST_F(PrinterConnection, QueriesAndCapacity)
     device.setValue("used_capacity", "7");
     device.setValue("free_capacity", "9");
     ASSERT_EQ(0, printer.getCapacity(&used, &remaining));
-    EXPECT_EQ(7, used);
+    EXPECT_EQ(7u, used);
     EXPECT_EQ(9u, remaining);
 
     device.removeValue("used_capacity");
-    used = -1;
+    used = 42;
     EXPECT_EQ(698, printer.getCapacity(&used, &remaining));
-    EXPECT_EQ(-1, used) << "outputs untouched";
+    EXPECT_EQ(42u, used) << "outputs untouched";
 }
 
 TEST_F(PrinterConnection, SettingAndDoLinesReachThePrinter)

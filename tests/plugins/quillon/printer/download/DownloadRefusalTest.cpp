@@ -180,19 +180,22 @@ std::string twoRecords()
 
 struct DfuReply {
     int byte;
-    int status;        // 702: the status is left as it was
-    const char* line;  // nullptr: none
+    int status;
+    const char* line;
+    bool reported;  // ended through the status reporter (709) rather than stored directly
 };
 
 const DfuReply kDfuReplies[] = {
-    {1, 741, "printerid(%s), firmware update img failed, err_Type."},
-    {2, 742, "printerid(%s),firmware update img failed, err_Head."},
-    {3, 743, "printerid(%s),firmware update img failed, err_Crc."},
-    {4, 744, "printerid(%s),firmware update img failed, err_Storage."},
-    {5, 745, "printerid(%s),firmware update img failed, err_StorageCheck."},
-    {6, 746, "printerid(%s),firmware update img failed, err_Name."},
-    {7, 702, nullptr},
-    {0x80, 702, nullptr},
+    {1, 741, "printerid(%s), firmware update img failed, err_Type.", false},
+    {2, 742, "printerid(%s),firmware update img failed, err_Head.", false},
+    {3, 743, "printerid(%s),firmware update img failed, err_Crc.", false},
+    {4, 744, "printerid(%s),firmware update img failed, err_Storage.", false},
+    {5, 745, "printerid(%s),firmware update img failed, err_StorageCheck.", false},
+    {6, 746, "printerid(%s),firmware update img failed, err_Name.", false},
+    // Bytes the printer does not define end the transfer all the same, and
+    // with it its status.
+    {7, 709, "printerid(%s), firmware update img failed, reply 7.", true},
+    {0x80, 709, "printerid(%s), firmware update img failed, reply -128.", true},
 };
 
 class DfuRefusal : public DownloadRefusal, public ::testing::WithParamInterface<DfuReply> {};
@@ -218,14 +221,12 @@ TEST_P(DfuRefusal, ReplyToAHeaderEndsTheTransferWithItsCode)
     const Progress p = getProcess(id);
     EXPECT_EQ(c.status, p.status);
     for (const DfuReply& other : kDfuReplies) {
-        if (other.line != nullptr) {
-            EXPECT_EQ(other.line == c.line ? 1 : 0, log.count(withId(other.line, id)))
-                << "reply " << c.byte << ", line of " << other.byte;
-        }
+        EXPECT_EQ(other.line == c.line ? 1 : 0, log.count(withId(other.line, id)))
+            << "reply " << c.byte << ", line of " << other.byte;
     }
-    // Stored directly: no report follows, no callback runs, nothing more is sent.
+    // No other report follows, no callback runs, nothing more is sent.
     EXPECT_EQ(0, log.count("download completed."));
-    EXPECT_EQ(0, log.count("download SlaveResponseFailed."));
+    EXPECT_EQ(c.reported ? 1 : 0, log.count("download SlaveResponseFailed."));
     EXPECT_TRUE(record.snapshot().empty());
     const auto units = device.transfers();
     ASSERT_EQ(1u, units.size());
@@ -251,4 +252,64 @@ TEST_F(DownloadRefusal, YmodemStartNotAnsweredWithCEndsWith709AndSendsNoBlock)
     ASSERT_EQ(1u, units.size());
     EXPECT_EQ("start", units[0].step);
     EXPECT_TRUE(device.firmware().empty());
+}
+
+namespace {
+
+// A DFU record: the 76-byte header naming length, then the image bytes given.
+std::string record(std::uint32_t length, std::size_t imageBytes)
+{
+    std::string header = patternBytes(76, length);
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return header + patternBytes(imageBytes, length + 1);
+}
+
+struct BadImage {
+    const char* name;
+    std::string file;
+    const char* line;
+    std::size_t unitsSent;  // headers and images the printer took
+};
+
+const BadImage kBadImages[] = {
+    {"HeaderCutShort", record(100, 100) + std::string(30, '\x11'),
+     "firmware update img failed, record header cut short at byte 176.", 2},
+    {"ImageRunsPastTheEnd", record(100, 100) + record(5000, 4999),
+     "firmware update img failed, image of 5000 bytes runs past the end of the file.", 3},
+};
+
+class DfuBadImage : public DownloadRefusal, public ::testing::WithParamInterface<BadImage> {};
+
+}  // namespace
+
+TEST_P(DfuBadImage, EndsWith711AndSaysWhy)
+{
+    const BadImage& c = GetParam();
+    const std::string path = writeSource(dir + "/fw.img", c.file);
+    ASSERT_EQ(0, download(id, "firmware", "dfu-img", path, true));
+    EXPECT_EQ(711, getProcess(id).status);
+    EXPECT_EQ(1, log.count(c.line));
+    EXPECT_EQ(0, log.count("download completed."));
+    EXPECT_TRUE(device.waitForTransfers(c.unitsSent, 10000));
+    EXPECT_EQ(c.unitsSent, device.transfers().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DfuBadImage, ::testing::ValuesIn(kBadImages),
+                         [](const ::testing::TestParamInfo<BadImage>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(DownloadRefusal, YmodemPathTooLongForTheHeaderEndsWith698AndSaysWhy)
+{
+    // 128 bytes hold the path, a zero byte and the size text "1500".
+    const std::string path =
+        writeSource(dir + "/" + std::string(124 - dir.size() - 1, 'p'), patternBytes(1500));
+    ASSERT_EQ(124u, path.size());
+    ASSERT_EQ(0, download(id, "firmware", "ymodem", path, true));
+    EXPECT_EQ(698, getProcess(id).status);
+    EXPECT_EQ(1, log.count("ymodem header cannot hold the path (129 bytes with the size, 128 fit)."));
+    EXPECT_EQ(1, log.count("download ERROR_FAILED."));
+    EXPECT_TRUE(device.transfers().empty());
+    EXPECT_TRUE(device.received().empty()) << "the printer is not switched";
 }

@@ -344,7 +344,7 @@ TEST_F(DownloadRequest, DfuStandardReplacesThePrinterByADfuDeviceUnderItsId)
     EXPECT_EQ("dfu_device", printers[0].model);
     const Progress p = getProcess(id);
     EXPECT_EQ(0, p.result);
-    EXPECT_EQ(702, p.status);
+    EXPECT_EQ(608, p.status) << "the request has ended: not supported";
     EXPECT_EQ(1, log.count("printerid(" + id + "), not support dfu."));
     // The DFU device has no port: I/O fails, close works.
     EXPECT_NE(0, QZWriteData("t", id, "x"));
@@ -352,7 +352,7 @@ TEST_F(DownloadRequest, DfuStandardReplacesThePrinterByADfuDeviceUnderItsId)
     // An id that is not open gets a DFU device of its own.
     ASSERT_EQ(0, QZFileDownLoad("t", "dfu-new", "firmware", "dfu-standard", path, "", "", 0, 0.0,
                                 0, 0, false, 0, 0, nullptr, nullptr, true, ""));
-    EXPECT_EQ(702, getProcess("dfu-new").status);
+    EXPECT_EQ(608, getProcess("dfu-new").status);
     EXPECT_EQ(0, QZPrinterClose("t", "dfu-new"));
     EXPECT_EQ(0, QZPrinterClose("t", id));
     EXPECT_TRUE(printerRegistry().list().empty());
@@ -369,4 +369,82 @@ TEST_F(DownloadRequest, FirmwareRequestSetsTheReconnectType)
     ASSERT_NE(PrinterRegistry::Busy, taken);
     EXPECT_EQ(1, static_cast<CZELTPrinter*>(taken)->reConnectType());
     taken->unlock();
+}
+
+TEST_F(DownloadRequest, PackLengthThatCannotBeSentEndsWith709AndSendsNothing)
+{
+    const std::string path = writeSource(dir + "/f.bin", patternBytes(3000));
+    // Erased flash, and one byte past the largest packet a printer takes.
+    for (const std::uint32_t length : {0xFFFFFFFFu, 0x100001u}) {
+        SCOPED_TRACE(length);
+        device.clearRecords();
+        device.setPacketLength(length);
+        ASSERT_EQ(0, download(id, "font", "bin", path, true));
+        EXPECT_EQ(709, getProcess(id).status);
+        EXPECT_EQ(1, log.count("download failed, pack_length " + std::to_string(length) +
+                               " cannot be sent."));
+        EXPECT_TRUE(device.transfers().empty());
+        EXPECT_TRUE(device.font().empty());
+    }
+    EXPECT_EQ(0, log.count("download completed."));
+}
+
+TEST_F(DownloadRequest, RefusedFirmwareRequestLeavesTheReconnectType)
+{
+    testprinter::TransferFaults slow;
+    slow.answerDelayMs = 15;
+    setFaults(slow);
+    const std::string font = writeSource(dir + "/font.bin", patternBytes(150 * 1024, 3));
+    const std::string firmware = writeSource(dir + "/fw.bin", patternBytes(2000, 4));
+    ASSERT_EQ(0, download(id, "font", "bin", font, false));
+    ASSERT_TRUE(waitForProgress(1));
+    for (const char* method : {"bin", "ymodem", "dfu-img"}) {
+        EXPECT_EQ(701, QZFileDownLoad("t", id, "firmware", method, firmware, "", "", 0, 0.0, 0, 0,
+                                      false, 0, 0, nullptr, nullptr, false, "AUTO"))
+            << method;
+    }
+    EXPECT_EQ(0, waitForFinal(id).status);
+    PrinterBase* taken = printerRegistry().takeExclusive(id);
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(PrinterRegistry::Busy, taken);
+    EXPECT_EQ(2, static_cast<CZELTPrinter*>(taken)->reConnectType()) << "still SN";
+    taken->unlock();
+}
+
+namespace {
+
+// Holds the transfer's thread in the callback of 100, after the transfer
+// has completed and before it lets the printer go.
+void __cdecl slowAtTheEnd(int progress, void*)
+{
+    if (progress == 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+
+}  // namespace
+
+TEST_F(DownloadRequest, FinalStatusShowsOnlyOnceThePrinterIsFree)
+{
+    const std::string path = writeSource(dir + "/f.bin", patternBytes(3000));
+    ASSERT_EQ(0, QZFileDownLoad("t", id, "font", "file", path, "", "1k", 0, 0.0, 0, 0, false, 0, 0,
+                                reinterpret_cast<void*>(&slowAtTheEnd), nullptr, false, ""));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    Progress p = getProcess(id);
+    while (p.status == 702 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        p = getProcess(id);
+    }
+    ASSERT_EQ(0, p.status);
+    // Whoever sees the outcome may use the printer at once.
+    EXPECT_EQ(0, QZWriteData("t", id, "next"));
+    EXPECT_TRUE(device.font() == patternBytes(3000));
+}
+
+TEST_F(DownloadRequest, FreeCapacityBeyond2GBIsReadInFull)
+{
+    const std::string path = writeSource(dir + "/Serif.ttf", patternBytes(4000));
+    device.setCapacity(3000000000LL, 5000000000LL);
+    ASSERT_EQ(0, download(id, "vector font", "file", path, true, nullptr, "", 1));
+    EXPECT_EQ(0, getProcess(id).status);
+    EXPECT_TRUE(device.storedFile("fonts", "E_Serif.ttf") == patternBytes(4000));
 }
