@@ -57,6 +57,7 @@ int main()
     if (rc != 0)
         fail("QZPrinterOpen", rc);
 
+    std::size_t sent = 0;
     std::printf("WriteData of spaced hex text, best of the rounds\n");
     std::printf("%8s %10s %14s %14s %10s %8s\n", "text MB", "bytes KB", "metaCall ms", "QZWriteData ms",
                 "ms per MB", "ratio");
@@ -70,7 +71,6 @@ int main()
         double bestPlugin = 1e9;
         double bestDirect = 1e9;
         for (int round = 0; round < size.rounds; ++round) {
-            printer.clearRecords();
             struct soap* ctx = soap_new1(SOAP_C_UTFSTRING | SOAP_ENC_PLAIN);
             Clock::time_point start = Clock::now();
             value request(ctx);
@@ -93,7 +93,8 @@ int main()
             bestDirect = std::min(bestDirect, secondsSince(start));
             if (rc != 0)
                 fail("QZWriteData", rc);
-            if (!printer.waitForPrintData(2 * bytes.size(), 120000))
+            sent += 2 * bytes.size();
+            if (!printer.waitForPrintData(sent, 120000))
                 fail("printer receiving the bytes", static_cast<int>(printer.printData().size()));
         }
         std::printf("%8zu %10zu %14.2f %14.2f %10.2f %8.2f\n", size.megabytes, bytes.size() / 1024,
