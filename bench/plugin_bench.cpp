@@ -1,11 +1,12 @@
 // WriteData through the plug-in entry against the operation layer's
 // QZWriteData, in one run, against the project's test printer over loopback
-// TCP: 1 MB of hex text (512 KB of bytes) per call. metaCall's side includes
-// putting the text into the request tree and everything the handler does
-// (checks, the request log line's formatting, the hex conversion, the
-// reply); the other side writes the same bytes. The two take turns in
-// rounds and each side's best counts; ratio = QZWriteData / metaCall
-// (1.0: the plug-in adds nothing; 0.5: it costs as much as the write).
+// TCP, with spaced hex text ("1B 1C 26 ...") of 1, 8 and 32 MB. metaCall's
+// side includes putting the text into the request tree and everything the
+// handler does (checks, the request log line's formatting, the hex
+// conversion, the reply); the other side writes the same bytes. The two take
+// turns in rounds and each side's best counts; ratio = QZWriteData /
+// metaCall (1.0: the plug-in adds nothing; 0.5: it costs as much as the
+// write). Time per MB of text shows whether the cost grows linearly.
 // The library's logging is not started, as in a host that does not log.
 #include <algorithm>
 #include <chrono>
@@ -22,8 +23,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kHexLength = 1u << 20;
-constexpr int kRounds = 8;
+struct Size {
+    std::size_t megabytes;  // of hex text
+    int rounds;
+};
+
+const Size kSizes[] = {{1, 8}, {8, 4}, {32, 2}};
 
 double secondsSince(Clock::time_point start)
 {
@@ -52,47 +57,51 @@ int main()
     if (rc != 0)
         fail("QZPrinterOpen", rc);
 
-    std::string bytes(kHexLength / 2, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-    const std::string hex = mylib::BytesToHex(bytes, false);
-
-    double bestPlugin = 1e9;
-    double bestDirect = 1e9;
     std::size_t sent = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        struct soap* ctx = soap_new1(SOAP_C_UTFSTRING | SOAP_ENC_PLAIN);
-        Clock::time_point start = Clock::now();
-        value request(ctx);
-        request["taskid"] = "bench";
-        request["printerid"] = id;
-        request["funcname"] = "WriteData";
-        request["params"]["data"] = hex;
-        value reply(ctx);
-        rc = metaCall(request, &reply);
-        const int code = static_cast<int>(reply["code"]);
-        bestPlugin = std::min(bestPlugin, secondsSince(start));
-        soap_destroy(ctx);
-        soap_end(ctx);
-        soap_free(ctx);
-        if (rc != 0 || code != 0)
-            fail("metaCall WriteData", rc != 0 ? rc : code);
+    std::printf("WriteData of spaced hex text, best of the rounds\n");
+    std::printf("%8s %10s %14s %14s %10s %8s\n", "text MB", "bytes KB", "metaCall ms", "QZWriteData ms",
+                "ms per MB", "ratio");
+    for (const Size& size : kSizes) {
+        // Three characters of text per byte ("XX "), the last one without its blank.
+        std::string bytes((size.megabytes * 1024 * 1024 + 1) / 3, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        const std::string hex = mylib::BytesToHex(bytes, true);
 
-        start = Clock::now();
-        rc = QZWriteData("bench", id, bytes);
-        bestDirect = std::min(bestDirect, secondsSince(start));
-        if (rc != 0)
-            fail("QZWriteData", rc);
-        sent += 2 * bytes.size();
-        if (!printer.waitForPrintData(sent, 30000))
-            fail("printer receiving the bytes", static_cast<int>(printer.printData().size()));
+        double bestPlugin = 1e9;
+        double bestDirect = 1e9;
+        for (int round = 0; round < size.rounds; ++round) {
+            struct soap* ctx = soap_new1(SOAP_C_UTFSTRING | SOAP_ENC_PLAIN);
+            Clock::time_point start = Clock::now();
+            value request(ctx);
+            request["taskid"] = "bench";
+            request["printerid"] = id;
+            request["funcname"] = "WriteData";
+            request["params"]["data"] = hex;
+            value reply(ctx);
+            rc = metaCall(request, &reply);
+            const int code = static_cast<int>(reply["code"]);
+            bestPlugin = std::min(bestPlugin, secondsSince(start));
+            soap_destroy(ctx);
+            soap_end(ctx);
+            soap_free(ctx);
+            if (rc != 0 || code != 0)
+                fail("metaCall WriteData", rc != 0 ? rc : code);
+
+            start = Clock::now();
+            rc = QZWriteData("bench", id, bytes);
+            bestDirect = std::min(bestDirect, secondsSince(start));
+            if (rc != 0)
+                fail("QZWriteData", rc);
+            sent += 2 * bytes.size();
+            if (!printer.waitForPrintData(sent, 120000))
+                fail("printer receiving the bytes", static_cast<int>(printer.printData().size()));
+        }
+        std::printf("%8zu %10zu %14.2f %14.2f %10.2f %8.2f\n", size.megabytes, bytes.size() / 1024,
+                    bestPlugin * 1000, bestDirect * 1000, bestPlugin * 1000 / size.megabytes,
+                    bestDirect / bestPlugin);
     }
     QZPrinterClose("bench", id);
-
-    std::printf("WriteData of %zu KB (%zu KB of hex text), best of %d rounds\n", bytes.size() / 1024,
-                hex.size() / 1024, kRounds);
-    std::printf("  metaCall WriteData : %8.2f ms\n", bestPlugin * 1000);
-    std::printf("  QZWriteData        : %8.2f ms\n", bestDirect * 1000);
-    std::printf("  ratio QZWriteData / metaCall: %.2f (target >= 0.5)\n", bestDirect / bestPlugin);
+    std::printf("target: ms per MB about even across sizes; ratio at 8 MB >= 0.5\n");
     return 0;
 }

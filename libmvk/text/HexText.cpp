@@ -1,7 +1,5 @@
 #include "libmvk/text/HexText.h"
 
-#include "libmvk/text/StringOperations.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -15,22 +13,53 @@ unsigned hexDigitValue(unsigned char c)
     return c > '9' ? c - 'a' + 10u : c - '0';
 }
 
+// Removed wherever they stand, before anything else.
+bool isListSeparator(char c)
+{
+    return c == ',' || c == ';' || c == '|' || c == ' ';
+}
+
 } // namespace
 
+// One pass over the text, yet the same bytes as removing ",", ";", "|" and
+// " " first, then "0x", then CR and LF: a "0" and an "x" with only the first
+// four between them form a separator, while a line break between them keeps
+// both. Separator by separator over the whole text cost time quadratic in
+// its length.
 std::string HexToBytes(std::string text)
 {
-    for (const char* separator : {",", ";", "|", " ", "0x", "\r", "\n"}) {
-        text = ReplaceAll(text, separator, "");
-    }
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-
+    const std::string::size_type size = text.size();
+    auto nextKept = [&text, size](std::string::size_type i) {
+        while (i < size && isListSeparator(text[i])) {
+            ++i;
+        }
+        return i;
+    };
     std::string bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::string::size_type i = 0; i + 1 < text.size(); i += 2) {
-        const unsigned high = hexDigitValue(static_cast<unsigned char>(text[i]));
-        const unsigned low = hexDigitValue(static_cast<unsigned char>(text[i + 1]));
-        bytes.push_back(static_cast<char>((high * 16u + low) & 0xFFu));
+    bytes.reserve(size / 2);
+    bool haveHigh = false;
+    unsigned high = 0;
+    for (std::string::size_type i = nextKept(0); i < size; i = nextKept(i + 1)) {
+        const char c = text[i];
+        if (c == '0') {
+            const std::string::size_type after = nextKept(i + 1);
+            if (after < size && text[after] == 'x') {
+                i = after;
+                continue;
+            }
+        }
+        if (c == '\r' || c == '\n') {
+            continue;
+        }
+        const unsigned digit =
+            hexDigitValue(static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))));
+        if (!haveHigh) {
+            high = digit;
+            haveHigh = true;
+        } else {
+            bytes.push_back(static_cast<char>((high * 16u + digit) & 0xFFu));
+            haveHigh = false;
+        }
     }
     return bytes;
 }

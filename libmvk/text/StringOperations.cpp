@@ -8,14 +8,44 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
         return text;
     }
     const bool resumeAfter = to.find(from) != std::string::npos;
-    std::string::size_type pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        if (resumeAfter) {
-            pos += to.size();
+    // Built in one pass: replacing in place moved the rest of the text at
+    // every occurrence.
+    std::string result;
+    result.reserve(text.size());
+    std::string::size_type next = 0;  // first character of text not yet taken
+    // The last replacement ends result and may join the text after it.
+    bool mayJoin = false;
+    for (;;) {
+        bool joined = false;
+        if (mayJoin) {
+            // A match starting inside that replacement and running on into
+            // the text, as a search resuming where it was put finds first.
+            for (auto start = result.size() - to.size(); start < result.size(); ++start) {
+                const auto inResult = result.size() - start;
+                const auto inText = from.size() - inResult;
+                if (result.compare(start, inResult, from, 0, inResult) == 0 &&
+                    text.compare(next, inText, from, inResult, inText) == 0) {
+                    result.resize(start);
+                    result += to;
+                    next += inText;
+                    joined = true;
+                    break;
+                }
+            }
         }
+        if (joined) {
+            continue;
+        }
+        const auto found = text.find(from, next);
+        if (found == std::string::npos) {
+            result.append(text, next, std::string::npos);
+            return result;
+        }
+        result.append(text, next, found - next);
+        result += to;
+        next = found + from.size();
+        mayJoin = !resumeAfter && !to.empty();
     }
-    return text;
 }
 
 std::string Trim(std::string text)

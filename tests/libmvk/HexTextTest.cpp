@@ -36,6 +36,40 @@ TEST(HexToBytes, ConvertsHexTextWithAnySeparators)
     }
 }
 
+// Separators are found in the text after the others are gone: "0" and "x"
+// join across ",", ";", "|" and blanks, but not across a line break.
+TEST(HexToBytes, RemovesZeroXAfterTheOtherSeparatorsAndBeforeLineBreaks)
+{
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"0 x1b", bytes({0x1B})},
+        {"0,;| x1b", bytes({0x1B})},
+        {"0\r\nx1b", bytes({0x21, 0x1B})},       // the pair "0x" once the line break is gone
+        {"00x1b", bytes({0x01})},                 // "0", the separator "0x", "1b"
+        {"0x0x1b", bytes({0x1B})},
+        {"0xx1b", bytes({0x11})},                 // the second x stays: (16 * 33 + 1) % 256
+        {"1,2;3|4 5\r6\n7 8", bytes({0x12, 0x34, 0x56, 0x78})},  // pairs across separators
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mylib::HexToBytes(c.text), c.expected) << '"' << c.text << '"';
+    }
+}
+
+// A firmware file's worth of spaced hex text; removing each separator from
+// the whole text one at a time took far longer than the test may run.
+TEST(HexToBytes, ConvertsALongSpacedText)
+{
+    std::string all;
+    for (int i = 0; i < 4 * 1024 * 1024; ++i) {
+        all.push_back(static_cast<char>((i * 2654435761u) >> 13));
+    }
+    const std::string text = mylib::BytesToHex(all, true) + "\r\n";
+    EXPECT_EQ(mylib::HexToBytes(text), all);
+}
+
 TEST(BytesToHex, GivesUpperCasePairs)
 {
     EXPECT_EQ(mylib::BytesToHex(bytes({0x1B, 0x1C, 0x26}), true), "1B 1C 26");

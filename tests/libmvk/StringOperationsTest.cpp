@@ -33,6 +33,20 @@ TEST(ReplaceAll, ReplacesEveryOccurrence)
     }
 }
 
+// Every occurrence of a long text: replacing each in place moved the rest of
+// the text every time, which took far longer than the test may run.
+TEST(ReplaceAll, ReplacesTheOccurrencesOfALongText)
+{
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 4 * 1024 * 1024; ++i) {
+        text += i % 3 == 0 ? "\\a" : "\\";
+        expected += i % 3 == 0 ? "/a" : "/";
+    }
+    EXPECT_EQ(mylib::ReplaceAll(text, "\\", "/"), expected);
+    EXPECT_EQ(mylib::ReplaceAll(text, "\\", ""), std::string((4 * 1024 * 1024 + 2) / 3, 'a'));
+}
+
 TEST(Trim, RemovesBlanksAndTabsAtBothEndsOnly)
 {
     struct Case {

@@ -32,6 +32,12 @@
  * bytes read, else ""), "msg" (UTF-8) and, for some methods, the object
  * "custom".
  *
+ * "FileDownLoad" with "params"."filedata" (the file's bytes as hex text):
+ * the bytes are written beneath a directory of the request's own in "tmp"
+ * beside the host program, under the name "path" gives (a relative name;
+ * the printer may store it), and deleted with that directory when the
+ * download ends, so requests that name the same file never share it.
+ *
  * The contract a host must keep, because metaCall takes a value by value and
  * writes into a tree that belongs to the host:
  *  - gSOAP 2.8.124 (Debian's gsoap 2.8.124), its value tree generated from

@@ -1,9 +1,14 @@
 // "FileDownLoad", "GetProcess" and "FileDownLoadCancle".
+#include <algorithm>
+#include <vector>
+
 #include "libmvk/log/LogTemplates.h"
 #include "libmvk/text/HexText.h"
+#include "libmvk/text/StringOperations.h"
 #include "libmvk/text/TextEncoding.h"
 #include "libmvk/text/TypeConversion.h"
 #include "libmvk/util/Files.h"
+#include "libmvk/util/Uuid.h"
 #include "plugins/quillon/plugin/Handlers.h"
 #include "plugins/quillon/plugin/RequestPattern.h"
 #include "plugins/quillon/plugin/TempFileName.h"
@@ -13,6 +18,32 @@
 #include "plugins/quillon/printer/LibraryTempFiles.h"
 
 using namespace plugin;
+
+namespace {
+
+// Writes a request's file bytes beneath a directory of this request's own
+// inside the temporary directory, keeping the file's name (the printer may
+// store it): two requests that name the same file must not read or delete
+// each other's bytes. The download's clean-up removes the file and the
+// directories it leaves empty. Returns the file's path (code page 936).
+std::string writeRequestFile(std::string utf8Name, const std::string& bytes)
+{
+    std::string directory = libraryTempDirectory() + mylib::NewUuidString();
+    mylib::CreateDirectories(directory, false);
+    // Levels of the name itself; split in UTF-8, where no byte of a
+    // character can pass for a separator.
+    std::replace(utf8Name.begin(), utf8Name.end(), '\\', '/');
+    const std::vector<std::string> parts = mylib::SplitString(utf8Name, "/", false);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        directory += "/" + mylib::Utf8ToGbk(parts[i]);
+        mylib::CreateDirectories(directory, false);
+    }
+    const std::string path = directory + "/" + mylib::Utf8ToGbk(parts.back());
+    mylib::WriteWholeFile(path, bytes);
+    return path;
+}
+
+}  // namespace
 
 int onFileDownLoad(value request, value* response)
 {
@@ -58,15 +89,15 @@ int onFileDownLoad(value request, value* response)
         halign = intOf(paramOf(request, "halign"));
 
     if (hasParam(request, "filedata")) {
-        // The request's bytes go to a file beneath the temporary directory,
-        // named by "path"; a name that would lead out of it writes nothing.
-        if (!isTempFileName(utf8Path) || !isTempFileName(path))
+        // A name that would lead out of the temporary directory writes
+        // nothing. Its characters are checked, not its GBK bytes, whose
+        // second bytes may equal "|" or "\\".
+        if (!isTempFileName(utf8Path))
             return refuseParam(request, response, ids,
                                "sub parameter path leaves the temporary directory");
         if (!checkHexLength(request, response, ids, "filedata"))
             return ERROR_PARAM;
-        path = libraryTempDirectory() + path;
-        mylib::WriteWholeFile(path, mylib::HexToBytes(textOf(paramOf(request, "filedata"))));
+        path = writeRequestFile(utf8Path, mylib::HexToBytes(textOf(paramOf(request, "filedata"))));
     }
 
     const int code = QZFileDownLoad(ids.taskId, ids.printerId, type, method, path, desc, packagesize,

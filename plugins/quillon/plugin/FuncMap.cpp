@@ -1,6 +1,9 @@
 #include "plugins/quillon/plugin/FuncMap.h"
 
+#include <vector>
+
 #include "plugins/quillon/plugin/Handlers.h"
+#include "plugins/quillon/printer/ConsoleCommand.h"
 
 const std::map<std::string, FuncHandler> funcMap = {
     {"init", onInit},
@@ -22,3 +25,16 @@ const std::map<std::string, FuncHandler> funcMap = {
     {"GetPrinterList", onGetPrinterList},
     {"GetUseablePrinterList", onGetUseablePrinterList},
 };
+
+namespace {
+
+// "show interfaces" lists the method names in the table's (byte) order.
+[[maybe_unused]] const bool interfacesHandedDown = [] {
+    std::vector<std::string> names;
+    for (const auto& method : funcMap)
+        names.push_back(method.first);
+    setConsoleInterfaces(std::move(names));
+    return true;
+}();
+
+}  // namespace

@@ -1,10 +1,10 @@
 #include "plugins/quillon/printer/ConsoleCommand.h"
 
 #include <iostream>
+#include <mutex>
 
 #include "libmvk/log/ConsoleLock.h"
 #include "libmvk/text/FormatString.h"
-#include "plugins/quillon/plugin/FuncMap.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
 #include "plugins/quillon/printer/PrinterState.h"
@@ -26,7 +26,33 @@ std::string printerLines()
     return text;
 }
 
+// Set from static initialisers of other files, hence made on first use.
+struct Interfaces {
+    std::mutex lock;
+    std::vector<std::string> names;
+};
+
+Interfaces& interfaces()
+{
+    static Interfaces handedDown;
+    return handedDown;
+}
+
+std::vector<std::string> interfaceNames()
+{
+    Interfaces& known = interfaces();
+    std::lock_guard<std::mutex> hold(known.lock);
+    return known.names;
+}
+
 }  // namespace
+
+void setConsoleInterfaces(std::vector<std::string> names)
+{
+    Interfaces& known = interfaces();
+    std::lock_guard<std::mutex> hold(known.lock);
+    known.names = std::move(names);
+}
 
 int ConsoleCommand(std::string command)
 {
@@ -38,8 +64,8 @@ int ConsoleCommand(std::string command)
     } else if (command == "show printers" || command == "sps") {
         std::cout << printerLines() << std::endl;
     } else if (command == "show interfaces" || command == "sis") {
-        for (const auto& method : funcMap)
-            std::cout << method.first << std::endl;
+        for (const std::string& name : interfaceNames())
+            std::cout << name << std::endl;
     }
     return 0;
 }

@@ -151,6 +151,7 @@ void downloadThread(ZeltCommon::DownloadBase* downloader)
             const std::string path = downloader_->getPath();
             if (isLibraryTempFile(path))
                 std::remove(path.c_str());
+            removeEmptyTempDirectories(path);
             CZELTPrinter* printer = downloader_->getPrinter();
             if (printer != nullptr)
                 printer->endTransfer();

@@ -45,3 +45,15 @@ bool isLibraryTempFile(const std::string& path)
         directory += '/';
     return file.size() > directory.size() && file.compare(0, directory.size(), directory) == 0;
 }
+
+void removeEmptyTempDirectories(const std::string& path)
+{
+    // Split at "/" alone: the library makes its directories with it, and a
+    // "\" may be the second byte of a code page 936 character.
+    for (auto end = path.rfind('/'); end != std::string::npos && end > 0;
+         end = path.rfind('/', end - 1)) {
+        const std::string directory = path.substr(0, end);
+        if (!isLibraryTempFile(directory) || !::RemoveDirectoryA(directory.c_str()))
+            return;
+    }
+}

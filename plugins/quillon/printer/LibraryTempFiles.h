@@ -12,3 +12,7 @@ std::string libraryTempDirectory();
 // and the path must begin with the directory. A path that merely contains
 // the directory's text elsewhere is not inside.
 bool isLibraryTempFile(const std::string& path);
+// Removes the directories that hold path inside the temporary directory
+// (its parts before each "/"), innermost first, while they are empty; the
+// temporary directory stays.
+void removeEmptyTempDirectories(const std::string& path);

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "OpenPrinter.h"
 #include "libmvk/text/HexText.h"
@@ -15,6 +17,7 @@
 #include "plugins/quillon/plugin/TempFileName.h"
 #include "plugins/quillon/printer/LibraryStart.h"
 #include "plugins/quillon/printer/LibraryTempFiles.h"
+#include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace plugintest;
 
@@ -26,6 +29,13 @@ std::string fontRequest(const std::string& path, const std::string& extra)
            R"(","reconnectype":"SN","packagesize":"","checkspace":0)" + extra + "}";
 }
 
+// A template keeps its name on the printer ("labels", "E_<name>.prn").
+std::string templateRequest(const std::string& path, const std::string& filedata)
+{
+    return R"({"type":"template","method":"file","desc":"","path":")" + path +
+           R"(","reconnectype":"SN","packagesize":"","checkspace":0,"filedata":")" + filedata + "\"}";
+}
+
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -34,19 +44,37 @@ std::string fileBytes(const std::string& path)
     return bytes.str();
 }
 
-// The files directly in the temporary directory.
-int tempFileCount()
+// The paths of the files that downloads were asked to send, in the order
+// of the requests, as the operation layer logged them.
+std::vector<std::string> requestedPaths(printertest::LibraryLog& log)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((libraryTempDirectory() + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    int files = 0;
-    do {
-        files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? 1 : 0;
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return files;
+    const std::string text = log.settle();
+    const std::string request = "funcname(FileDownLoad), taskid(t), type(";
+    std::vector<std::string> paths;
+    for (auto at = text.find(request); at != std::string::npos; at = text.find(request, at + 1)) {
+        const auto start = text.find("path(", at) + 5;
+        paths.push_back(text.substr(start, text.find("), packagesize(", start) - start));
+    }
+    return paths;
+}
+
+// The directory of a request's own: the level beneath the temporary
+// directory that holds the file.
+std::string requestDirectory(const std::string& path)
+{
+    const std::string temp = libraryTempDirectory();
+    EXPECT_EQ(0u, path.find(temp)) << path;
+    return path.substr(0, path.find('/', temp.size()));
+}
+
+// Waits until nothing is at path: the download's clean-up runs just after
+// its status has been set.
+bool disappears(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (mylib::FileExists(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !mylib::FileExists(path);
 }
 
 }  // namespace
@@ -56,24 +84,25 @@ protected:
     void SetUp() override
     {
         // "init" makes the temporary directory.
-        Init(0);
+        log_ = std::make_unique<printertest::LibraryLog>();
         OpenPrinter::SetUp();
     }
     void TearDown() override
     {
         OpenPrinter::TearDown();
-        DeInit();
+        log_.reset();
     }
 
     // GetProcess until the download's status is no longer 702/703 (start,
     // progress); the last reply's "custom".
-    std::string waitForEnd()
+    std::string waitForEnd() { return waitForEnd(id_); }
+    std::string waitForEnd(const std::string& id)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::string last;
         while (std::chrono::steady_clock::now() < deadline) {
             value reply(host_.get());
-            EXPECT_EQ(0, call(request("GetProcess", id_), reply));
+            EXPECT_EQ(0, call(request("GetProcess", id), reply));
             last = host_.write(reply["custom"]);
             const int status = integer(reply["custom"], "code");
             if (status != 702 && status != 703)
@@ -83,24 +112,97 @@ protected:
         ADD_FAILURE() << "download did not end: " << last;
         return last;
     }
+
+    std::unique_ptr<printertest::LibraryLog> log_;
 };
 
-TEST_F(Downloads, FileDataIsSentAndItsTemporaryFileRemoved)
+// The bytes go to a directory of the request's own beneath the temporary
+// directory, under the name the request gives; the download's end removes
+// the file and that directory.
+TEST_F(Downloads, FileDataIsSentAndItsTemporaryFileAndDirectoryRemoved)
 {
     std::string bytes;
     for (int i = 0; i < 3000; ++i)
         bytes.push_back(static_cast<char>(i * 7));
-    const std::string path = libraryTempDirectory() + "plugin-font.bin";
-    value reply(host_.get());
-    ASSERT_EQ(0, call(request("FileDownLoad", id_,
-                              fontRequest("plugin-font.bin",
-                                          R"(,"filedata":")" + mylib::BytesToHex(bytes, true) + "\"")),
-                      reply));
-    EXPECT_EQ(0, integer(reply, "code")) << host_.write(reply);
-    EXPECT_EQ("SUCCESS", text(reply, "msg"));
-    EXPECT_EQ(R"({"name":"GetProcess","value":"100","code":0,"msg":"CODE_SUCCESS"})", waitForEnd());
-    EXPECT_EQ(bytes, device_->font());
-    EXPECT_FALSE(mylib::FileExists(path));
+    struct Case {
+        const char* name;
+        const char* file;    // the path's end beneath the request's directory
+        const char* stored;  // the name the printer stores
+    };
+    const Case cases[] = {
+        {"plugin-label.lbl", "/plugin-label.lbl", "E_plugin-label.prn"},
+        {"sub\\\\dir/plugin-nested.lbl", "/sub/dir/plugin-nested.lbl", "E_plugin-nested.prn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sent = bytes + c.name;
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request("FileDownLoad", id_, templateRequest(c.name, mylib::BytesToHex(sent, true))),
+                          reply));
+        EXPECT_EQ(0, integer(reply, "code")) << host_.write(reply);
+        EXPECT_EQ("SUCCESS", text(reply, "msg"));
+        EXPECT_EQ(R"({"name":"GetProcess","value":"100","code":0,"msg":"CODE_SUCCESS"})", waitForEnd());
+        EXPECT_TRUE(device_->storedFile("labels", c.stored) == sent);
+        const std::string path = requestedPaths(*log_).back();
+        const std::string directory = requestDirectory(path);
+        EXPECT_EQ(directory + c.file, path);
+        EXPECT_TRUE(disappears(directory)) << directory;
+    }
+}
+
+// Two printers, one file name, back to back: each printer gets the bytes of
+// its own request, and neither download's end deletes the other's file.
+TEST_F(Downloads, TwoRequestsNamingOneFileSendEachItsOwnBytes)
+{
+    quillon::testprinter::Config config;
+    config.tcpPort = 0;
+    quillon::testprinter::TestPrinter second(config);
+    ASSERT_TRUE(second.start()) << second.lastError();
+    value opened(host_.get());
+    ASSERT_EQ(0, call(request("PrinterOpen", "",
+                              R"({"desc":"NET,127.0.0.1,)" + std::to_string(second.tcpPort()) +
+                                  R"(","model":"ANY"})"),
+                      opened));
+    ASSERT_EQ(0, integer(opened, "code"));
+    const std::string secondId = text(opened, "printerid");
+
+    const std::string first(20000, 'A');
+    const std::string other(20000, 'B');
+    for (const auto& [id, bytes] : {std::make_pair(id_, first), std::make_pair(secondId, other)}) {
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request("FileDownLoad", id, templateRequest("Box.lbl", mylib::BytesToHex(bytes, true))),
+                          reply));
+        EXPECT_EQ(0, integer(reply, "code")) << host_.write(reply);
+    }
+    EXPECT_EQ(R"({"name":"GetProcess","value":"100","code":0,"msg":"CODE_SUCCESS"})", waitForEnd(id_));
+    EXPECT_EQ(R"({"name":"GetProcess","value":"100","code":0,"msg":"CODE_SUCCESS"})", waitForEnd(secondId));
+    EXPECT_TRUE(device_->storedFile("labels", "E_Box.prn") == first);
+    EXPECT_TRUE(second.storedFile("labels", "E_Box.prn") == other);
+    const std::vector<std::string> paths = requestedPaths(*log_);
+    ASSERT_EQ(2u, paths.size());
+    EXPECT_NE(requestDirectory(paths[0]), requestDirectory(paths[1]));
+    for (const std::string& path : paths) {
+        EXPECT_EQ(requestDirectory(path) + "/Box.lbl", path);
+        EXPECT_TRUE(disappears(requestDirectory(path))) << path;
+    }
+
+    value closed(host_.get());
+    call(request("PrinterClose", secondId), closed);
+}
+
+// Names are checked as characters: 億 and 乗 hold "|" and "\" only as the
+// second byte of their code page 936 forms.
+TEST_F(Downloads, NamesWhoseGbkBytesHoldSeparatorsAreTaken)
+{
+    for (const char* name : {"\u5104.bin", "\u4e57.bin"}) {
+        SCOPED_TRACE(name);
+        value reply(host_.get());
+        ASSERT_EQ(0, call(request("FileDownLoad", id_, fontRequest(name, R"(,"filedata":"41 42")")), reply));
+        EXPECT_EQ(0, integer(reply, "code")) << host_.write(reply);
+        EXPECT_EQ("SUCCESS", text(reply, "msg"));
+        waitForEnd();
+        EXPECT_TRUE(disappears(requestDirectory(requestedPaths(*log_).back())));
+    }
 }
 
 TEST_F(Downloads, WithoutFileDataTheLibraryReadsThePath)
@@ -144,22 +246,22 @@ TEST_F(Downloads, CancelAnswers0AlsoForNoPrinter)
 
 TEST_F(Downloads, AnUnknownTypeIsRefusedByTheRequestAndItsFileStays)
 {
-    const std::string path = libraryTempDirectory() + "plugin-image.bin";
     value reply(host_.get());
     ASSERT_EQ(0, call(request("FileDownLoad", id_,
                               R"({"type":"image","method":"bin","desc":"","path":"plugin-image.bin",)"
                               R"("reconnectype":"","packagesize":"","checkspace":0,"filedata":"01 02"})"),
                       reply));
     EXPECT_EQ(607, integer(reply, "code"));
+    const std::string path = requestedPaths(*log_).back();
     EXPECT_EQ(std::string("\x01\x02"), fileBytes(path));
     DeleteFileA(path.c_str());
+    RemoveDirectoryA(requestDirectory(path).c_str());
 }
 
 // Every form of a name that would lead out of the temporary directory is
 // refused with 607, and no file is written anywhere.
 TEST_F(Downloads, FileDataNamesThatLeaveTheTemporaryDirectoryAreRefused)
 {
-    const int before = tempFileCount();
     for (const char* name :
          {"../escape.bin", "..\\\\escape.bin", "sub/../../escape.bin", "C:escape.bin", "C:/escape.bin",
           "c:\\\\windows\\\\escape.bin", "/escape.bin", "\\\\escape.bin", "\\\\\\\\server\\\\share\\\\escape.bin",
@@ -173,7 +275,8 @@ TEST_F(Downloads, FileDataNamesThatLeaveTheTemporaryDirectoryAreRefused)
         EXPECT_EQ(607, integer(reply, "code"));
         EXPECT_EQ("sub parameter path leaves the temporary directory", text(reply, "msg"));
     }
-    EXPECT_EQ(before, tempFileCount());
+    // The file is written just before its download is asked for.
+    EXPECT_TRUE(requestedPaths(*log_).empty());
     EXPECT_FALSE(mylib::FileExists(libraryTempDirectory() + "../escape.bin"));
     EXPECT_EQ("", device_->font());
 }

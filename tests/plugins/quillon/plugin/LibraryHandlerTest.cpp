@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "OpenPrinter.h"
+#include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 #include "tests/support/StdoutCapture.h"
 
 using namespace plugintest;
@@ -46,15 +47,22 @@ TEST(InitAndDeinit, Give605AndNoReply)
     }
 }
 
+// "show interfaces" lists the method names that the plug-in handed down
+// to the console commands, in byte order.
 TEST(Command, RunsTheConsoleCommand)
 {
     HostContext host;
-    int result = -5;
-    const std::string out =
-        outputOf(host, R"({"funcname":"command","params":{"command":"sis"}})", result);
-    EXPECT_EQ(0, result);
-    EXPECT_EQ(0u, out.find("FileDownLoad\nFileDownLoadCancle\n"));
-    EXPECT_NE(std::string::npos, out.find("\ninit\n"));
+    for (const char* command : {"sis", "show interfaces"}) {
+        SCOPED_TRACE(command);
+        int result = -5;
+        const std::string out = outputOf(
+            host, std::string(R"({"funcname":"command","params":{"command":")") + command + "\"}}", result);
+        EXPECT_EQ(0, result);
+        EXPECT_EQ("FileDownLoad\nFileDownLoadCancle\nGetPrinterList\nGetProcess\nGetUseablePrinterList\n"
+                  "GetVersion\nPrinterClose\nPrinterOpen\nReadDataEOF\nReadDataExist\nReadDataFull\n"
+                  "SetDelayTime\nWriteAndReadDataEOF\nWriteAndReadDataExist\nWriteData\ncommand\ndeinit\ninit\n",
+                  out);
+    }
 }
 
 TEST(Command, WithoutItsTextGivesMinusOne)
@@ -108,4 +116,43 @@ TEST_F(PrinterOpenClose, CloseEndsTheIdAndASecondCloseGives716)
     value again(host_.get());
     ASSERT_EQ(0, call(request("PrinterClose", id_), again));
     EXPECT_EQ(716, integer(again, "code"));
+}
+
+// With an empty "desc" the optional members make the connection text that
+// the printer is opened by (logged as the open's new desc); the network
+// printer is reached through the text its members made.
+TEST(PrinterOpen, OptionalMembersMakeTheConnectionText)
+{
+    quillon::testprinter::Config config;
+    config.tcpPort = 0;
+    quillon::testprinter::TestPrinter device(config);
+    ASSERT_TRUE(device.start()) << device.lastError();
+    const std::string port = std::to_string(device.tcpPort());
+    struct Case {
+        std::string members;
+        std::string desc;
+    };
+    const Case cases[] = {
+        {R"("type":"NET","ip":"127.0.0.1","port":")" + port + R"(","sn":"S","baunrate":"9600")",
+         "NET,127.0.0.1," + port},
+        {R"("type":"COM7","baunrate":"9600","party":"e","databit":"7","stopbit":"2","control":"x","ip":"1.2.3.4")",
+         "COM7,9600,e,7,2,x"},
+        {R"("type":"COM7")", "COM7,115200,n,8,1,n"},
+        {R"("type":"USB","sn":"plugin-no-such-printer","port":"1")", "USB,plugin-no-such-printer"},
+    };
+    printertest::LibraryLog log;
+    HostContext host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desc);
+        value reply(host.get());
+        ASSERT_EQ(0, metaCall(host.parse(request("PrinterOpen", "", R"({"desc":"","model":"ANY",)" + c.members + "}")),
+                              &reply));
+        EXPECT_EQ(1, log.count("taskid(t), desc(" + c.desc + ")"));
+        if (integer(reply, "code") == 0) {
+            EXPECT_NE(std::string::npos, text(reply, "printerid").find("ANY," + c.desc + ","));
+            value closed(host.get());
+            metaCall(host.parse(request("PrinterClose", text(reply, "printerid"))), &closed);
+        }
+    }
+    EXPECT_TRUE(device.waitForConnections(1, 10000));
 }

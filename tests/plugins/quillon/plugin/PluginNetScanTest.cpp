@@ -14,6 +14,7 @@
 #include "PluginTestSupport.h"
 #include "TestPrinter.h"
 #include "plugins/quillon/include/qz_plugin.h"
+#include "tests/plugins/quillon/deviceio/usb/usb_test_support.h"
 
 namespace tp = quillon::testprinter;
 using namespace plugintest;
@@ -101,4 +102,28 @@ TEST_F(PluginNetScan, NoPrinterAnsweringGivesNoCustom)
                           &reply));
     EXPECT_EQ(0, integer(reply, "code"));
     EXPECT_FALSE(reply.has("custom"));
+}
+
+// One numbering runs over the pieces: the USB items first, then the printers
+// that the scan found.
+TEST_F(PluginNetScan, NumbersTheDiscoveredPrintersOnFromTheUsbItems)
+{
+    const std::string hardwareId = "USB\\VID_3E91&PID_6001&REV_0100";
+    usb_test::PresentPrinters present({
+        usb_test::printer(hardwareId, "Port_#0001.Hub_#0003", "SN1", "ModelA", "USB001"),
+        usb_test::printer(hardwareId, "Port_#0002.Hub_#0003", "SN7", "ModelB", "USB002"),
+    });
+    auto receipt = printer(2, true, false);
+    HostContext host;
+    value reply(host.get());
+    ASSERT_EQ(0, metaCall(host.parse(request("GetPrinterList", "p", R"j({"type":"usb;net(pos)","timeout":1500})j")),
+                          &reply));
+    value& list = reply["custom"]["printerlist"];
+    ASSERT_EQ(3, list.size()) << host.write(reply);
+    EXPECT_EQ("usb", text(list[0], "type"));
+    EXPECT_EQ("SN1", text(list[0], "sn"));
+    EXPECT_EQ("usb", text(list[1], "type"));
+    EXPECT_EQ("SN7", text(list[1], "sn"));
+    EXPECT_EQ("net", text(list[2], "type"));
+    EXPECT_EQ("NET,127.0.0.2,9100", text(list[2], "desc"));
 }

@@ -46,12 +46,6 @@ const char kHelp[] =
     "show interfaces / sis\t: Displays all supported interfaces.\r\n"
     "version / v\t\t\t: Show Plugin Version.\r\n\n";
 
-// The plug-in's method names in byte order, one per line.
-const char kInterfaces[] =
-    "FileDownLoad\nFileDownLoadCancle\nGetPrinterList\nGetProcess\nGetUseablePrinterList\n"
-    "GetVersion\nPrinterClose\nPrinterOpen\nReadDataEOF\nReadDataExist\nReadDataFull\n"
-    "SetDelayTime\nWriteAndReadDataEOF\nWriteAndReadDataExist\nWriteData\ncommand\ndeinit\ninit\n";
-
 }  // namespace
 
 TEST_P(ConsoleCommands, AnswerExactly)
@@ -65,10 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"v", "Dll Version:1.0.1.12\n"},
                       CommandCase{"version", "Dll Version:1.0.1.12\n"},
                       CommandCase{"sps", "\n"}, CommandCase{"show printers", "\n"},
-                      CommandCase{"sis", kInterfaces}, CommandCase{"show interfaces", kInterfaces},
                       CommandCase{"show interfaces ", ""}, CommandCase{"SIS", ""},
                       CommandCase{"V", ""}, CommandCase{"version ", ""}, CommandCase{"Help", ""},
                       CommandCase{"", ""}));
+
+// The names come from the plug-in, which hands them down (its own tests
+// check its 18); this layer lists what it was given, in that order.
+TEST(ConsoleCommand, ShowInterfacesListsTheNamesHandedDown)
+{
+    setConsoleInterfaces({"b", "A", "c d"});
+    EXPECT_EQ("b\nA\nc d\n", answerOf("sis"));
+    EXPECT_EQ("b\nA\nc d\n", answerOf("show interfaces"));
+    setConsoleInterfaces({});
+    EXPECT_EQ("", answerOf("show interfaces"));
+}
 
 TEST(ConsoleCommand, ShowsOpenPrintersInIdOrder)
 {
