@@ -132,7 +132,7 @@ TEST(IOEngineThreadCount, ValuesBelowOneGiveOneWorker)
         const HANDLE secondStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         TheTaskManager.PostTask(std::make_shared<ProbeTask>(firstStarted, releaseFirst));
         TheTaskManager.PostTask(std::make_shared<ProbeTask>(secondStarted, nullptr));
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(firstStarted, 60000)) << c.value;
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(firstStarted, 60000)) << c.value << ": no worker";
         if (c.oneWorker)
             EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(secondStarted, 1000)) << c.value;
         else
