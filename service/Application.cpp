@@ -1,5 +1,7 @@
 #include "service/Application.h"
 
+#include <windows.h>
+
 #include "libmvk/log/LogTemplates.h"
 #include "libmvk/util/Files.h"
 #include "libmvk/util/Paths.h"
@@ -28,5 +30,8 @@ bool InitApplication(int argc, char* argv[])
     if (!os_file_exists(crashDirectory.c_str()))
         mylib::CreateDirectories(crashDirectory, true);
     InstallCrashHandling();
+    // A missing disk or a failed device open must not wait for a system
+    // dialog nobody sees in a service.
+    SetErrorMode(SEM_FAILCRITICALERRORS);
     return true;
 }

@@ -2,10 +2,29 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 
 #include "service/crash/SEHException.h"
+
+namespace {
+
+// What the Windows compiler's run time raises for a C++ exception.
+const DWORD UnhandledCppException = 0xE06D7363;
+
+// The run time exports its translator setting under the name the MSVC
+// compiler gives it; MinGW's import library lacks it, so it is found by
+// name.
+template <typename F>
+F RunTimeFunction(const char* name)
+{
+    const HMODULE runTime = GetModuleHandleA("msvcrt.dll");
+    return runTime ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(runTime, name))) : nullptr;
+}
+
+}  // namespace
 
 void TranslateSEH(unsigned int code, EXCEPTION_POINTERS* pointers)
 {
@@ -27,35 +46,27 @@ void OnPureCall()
     throw CSEHException(ExceptionPureCall);
 }
 
-int OnNewFailure(size_t /*size*/)
+void OnNewFailure()
 {
     throw std::bad_alloc();
 }
 
-namespace {
-
-// The run time exports its translator and allocation-failure settings under
-// the names the MSVC compiler gives them; MinGW's import library lacks
-// them, so they are found by name.
-template <typename F>
-F RunTimeFunction(const char* name)
+void OnTerminate()
 {
-    const HMODULE runTime = GetModuleHandleA("msvcrt.dll");
-    return runTime ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(runTime, name))) : nullptr;
+    RaiseException(UnhandledCppException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    std::abort();  // not reached: the exception is not continuable
 }
-
-}  // namespace
 
 void InstallErrorHandlers()
 {
     using Translator = void(__cdecl*)(unsigned int, EXCEPTION_POINTERS*);
-    using NewHandler = int(__cdecl*)(size_t);
     if (auto setTranslator = RunTimeFunction<Translator(__cdecl*)(Translator)>("_set_se_translator"))
         setTranslator(TranslateSEH);
     _set_invalid_parameter_handler(OnInvalidParameter);
     _set_purecall_handler(OnPureCall);
-    if (auto setNewHandler = RunTimeFunction<NewHandler(__cdecl*)(NewHandler)>("?_set_new_handler@@YAP6AHI@ZP6AHI@Z@Z"))
-        setNewHandler(OnNewFailure);
-    if (auto setNewMode = RunTimeFunction<int(__cdecl*)(int)>("?_set_new_mode@@YAHH@Z"))
-        setNewMode(1);
+    // The C++ run time's own hook: a handler that the C run time called
+    // (its new mode) would throw through msvcrt's frames, which GCC's
+    // unwinder cannot pass, and the process would end without a report.
+    std::set_new_handler(OnNewFailure);
+    std::set_terminate(OnTerminate);
 }

@@ -1,6 +1,7 @@
 // A child process that faults on purpose: its minidump and crash report in
 // its crash directory, the question to the user (answered here through the
-// message box's window), the pruning of old crash files and the exit code.
+// message box's window), the pruning of old crash files and the exit code;
+// and what the start-up's error handlers and error mode do in it.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -35,7 +36,9 @@ BOOL CALLBACK QuestionText(HWND child, LPARAM out)
 
 class CrashHandlingTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ClearCrashDirectory(); }
+
+    void ClearCrashDirectory()
     {
         std::string parent = CrashDirectory();
         parent = parent.substr(0, parent.rfind('\\'));
@@ -45,40 +48,25 @@ protected:
             DeleteFileA((CrashDirectory() + "\\" + name).c_str());
     }
 
-    // Runs the child, answers its question with the button given, and
-    // returns its exit code.
-    DWORD RunChildAndAnswer(int button)
+    // Runs the child with the argument given, answers its question (when it
+    // asks one) with the button given, and returns its exit code.
+    DWORD RunChild(const std::string& argument, int button = IDNO)
     {
         const std::string exe = servicetest::ProgramDirectory() + "\\CrashChild.exe";
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        std::string command = "\"" + exe + "\"";
+        std::string command = "\"" + exe + "\" " + argument;
         EXPECT_TRUE(CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &startup, &process));
-        HWND dialog = nullptr;
         const auto until = std::chrono::steady_clock::now() + 60s;
-        while (!dialog && std::chrono::steady_clock::now() < until &&
-               WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-            dialog = FindWindowA(nullptr, "Taviro has crashed!");
-            if (!dialog)
-                std::this_thread::sleep_for(100ms);
-        }
-        EXPECT_NE(nullptr, dialog) << "the question was not shown";
-        if (dialog) {
-            // The box's window can be found before its text is in place.
-            char text[512] = {0};
-            while (std::chrono::steady_clock::now() < until) {
-                EnumChildWindows(dialog, QuestionText, reinterpret_cast<LPARAM>(text));
-                if (text[0] != '\0')
-                    break;
-                std::this_thread::sleep_for(50ms);
-            }
-            question_ = text;
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        while (std::chrono::steady_clock::now() < until &&
+               WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+            if (HWND dialog = FindWindowA(nullptr, "Taviro has crashed!"))
+                Answer(dialog, button, until);
         }
         DWORD code = 0;
-        if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 1);
             ADD_FAILURE() << "the child did not end";
         }
@@ -86,6 +74,36 @@ protected:
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         return code;
+    }
+
+    void Answer(HWND dialog, int button, std::chrono::steady_clock::time_point until)
+    {
+        // The box's window can be found before its text is in place.
+        char text[512] = {0};
+        while (std::chrono::steady_clock::now() < until) {
+            EnumChildWindows(dialog, QuestionText, reinterpret_cast<LPARAM>(text));
+            if (text[0] != '\0')
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        question_ = text;
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }
+
+    // Runs the child, which must end through the crash handling.
+    DWORD RunChildAndAnswer(int button, const std::string& argument = "")
+    {
+        const DWORD code = RunChild(argument, button);
+        EXPECT_FALSE(question_.empty()) << "the question was not shown";
+        return code;
+    }
+
+    // The one report of the crash directory.
+    std::string Report()
+    {
+        const auto reports = servicetest::FilesIn(CrashDirectory(), "Crash *.txt");
+        EXPECT_EQ(1u, reports.size());
+        return reports.empty() ? "" : servicetest::ReadFile(CrashDirectory() + "\\" + reports[0]);
     }
 
     std::string question_;
@@ -136,6 +154,42 @@ TEST_F(CrashHandlingTest, TenOldCrashFilesLoseTheOldestBeforeTheReport)
     EXPECT_TRUE(has("Crash 2001-01-02_00-00-00.txt"));
     EXPECT_TRUE(has("notes.txt"));
     EXPECT_EQ(12u, files.size()) << "nine old, notes, the minidump and the report";
+}
+
+// A failing allocation throws std::bad_alloc where it happens: on a worker,
+// the worker's catch-all takes it and the worker goes on; where nothing
+// catches it, the crash handling writes its minidump and report.
+TEST_F(CrashHandlingTest, FailedAllocationOnAWorkerIsCaughtAndTheWorkerGoesOn)
+{
+    EXPECT_EQ(0u, RunChild("worker-alloc")) << "1: the next task did not run; 2: the allocation returned";
+    EXPECT_TRUE(question_.empty()) << "the process crashed";
+    EXPECT_TRUE(servicetest::FilesIn(CrashDirectory()).empty());
+}
+
+TEST_F(CrashHandlingTest, UncaughtFailuresEndInTheCrashHandling)
+{
+    // An uncaught C++ exception shows the Windows C++ exception code. A pure
+    // call in this build's code does not reach the C run time's pure-call
+    // handler; whatever it raises, it must end here too.
+    const struct {
+        const char* argument;
+        const char* header;
+    } cases[] = {{"alloc", "Unhandled exception: e06d7363\r\n"}, {"pure-call", "Unhandled exception: "}};
+    for (const auto& c : cases) {
+        ClearCrashDirectory();
+        question_.clear();
+        EXPECT_EQ(static_cast<DWORD>(-1), RunChildAndAnswer(IDNO, c.argument)) << c.argument;
+        EXPECT_EQ(1u, servicetest::FilesIn(CrashDirectory(), "CrashChild*.dmp").size()) << c.argument;
+        const std::string report = Report();
+        EXPECT_EQ(0u, report.find(c.header)) << c.argument << "\n" << report;
+    }
+}
+
+TEST_F(CrashHandlingTest, StartUpFailsCriticalErrorsWithoutADialog)
+{
+    const DWORD mode = RunChild("error-mode");
+    EXPECT_EQ(static_cast<DWORD>(SEM_FAILCRITICALERRORS), mode & SEM_FAILCRITICALERRORS) << mode;
+    EXPECT_TRUE(question_.empty());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The USB printer watch: the scan at start and the monitor's callback post
-// tasks for the maker's product only. The task workers are not started
-// here, so the posted tasks stay queued.
+// tasks for the maker's product only (the task workers are not started
+// there, so the posted tasks stay queued); the number of task workers.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "ServiceTestSupport.h"
 #include "plugins/quillon/deviceio/usb/usb_printer_source.h"
 #include "qz_printer.h"
+#include "service/ConfigFile.h"
 #include "service/IOEngine.h"
 #include "service/USBPrinterList.h"
 
@@ -82,6 +85,69 @@ TEST_F(IOEngineTest, ArrivalsOfTheProductPostOthersWarnRemovalsAndUnknownsNothin
     EXPECT_TRUE(servicetest::Contains(log, "LLWarnings\t:Invalid vid/pid VID_3E91&PID_6001"));
     EXPECT_FALSE(servicetest::Contains(log, "sn(SNC)"));
     EXPECT_FALSE(servicetest::Contains(log, "SNX"));
+}
+
+// A task that reports its start and, when asked to, waits until released.
+class ProbeTask final : public TaskBase {
+public:
+    ProbeTask(HANDLE started, HANDLE release) : started_(started), release_(release) {}
+    void Run() override
+    {
+        SetEvent(started_);
+        if (release_)
+            WaitForSingleObject(release_, 60000);
+    }
+    void Stop() override {}
+
+private:
+    HANDLE started_;
+    HANDLE release_;
+};
+
+// threadcount from the configuration: its log line shows the value read, and
+// a value below one gives one worker (a second task waits while the first
+// runs); two workers run both at once.
+TEST(IOEngineThreadCount, ValuesBelowOneGiveOneWorker)
+{
+    usb_set_printer_source([] { return UsbEnumeration{}; });
+    const std::string configPath = servicetest::ProgramDirectory() + "/TarnwickConfig.ini";
+    const struct {
+        const char* value;
+        const char* line;
+        bool oneWorker;
+    } cases[] = {{"0", "task thread count = 0", true},
+                 {"-3", "task thread count = -3", true},
+                 {"many", "task thread count = 0", true},
+                 {"2", "task thread count = 2", false}};
+    for (const auto& c : cases) {
+        servicetest::WriteFile(configPath, std::string("[Base]\nthreadcount = ") + c.value + "\n");
+        ClearConfig();
+        const size_t mark = servicetest::LogText().size();
+        ASSERT_EQ(0, TheIOEngine.init()) << c.value;
+        EXPECT_TRUE(servicetest::Contains(servicetest::LogSince(mark), std::string("LLInfo\t\t:") + c.line))
+            << c.value << "\n" << servicetest::LogSince(mark);
+
+        const HANDLE firstStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        const HANDLE releaseFirst = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        const HANDLE secondStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        TheTaskManager.PostTask(std::make_shared<ProbeTask>(firstStarted, releaseFirst));
+        TheTaskManager.PostTask(std::make_shared<ProbeTask>(secondStarted, nullptr));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(firstStarted, 60000)) << c.value << ": no worker";
+        if (c.oneWorker)
+            EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(secondStarted, 1000)) << c.value;
+        else
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(secondStarted, 60000)) << c.value;
+        SetEvent(releaseFirst);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(secondStarted, 60000)) << c.value;
+
+        TheIOEngine.stop();
+        TheIOEngine.uninit();
+        for (HANDLE h : {firstStarted, releaseFirst, secondStarted})
+            CloseHandle(h);
+    }
+    DeleteFileA(configPath.c_str());
+    ClearConfig();
+    usb_set_printer_source({});
 }
 
 }  // namespace
