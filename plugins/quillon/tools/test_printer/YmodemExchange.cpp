@@ -93,7 +93,7 @@ void YmodemExchange::handle(std::string_view unit, ExchangeContext& context) {
                     t.ymodemHeaderTaken = true;
                     t.ymodemBlocks = 0;
                     t.firmware.clear();
-                    answer = std::string(1, kAck) + "C";
+                    answer = faults.ymodemHeaderAnswer;
                 }
                 break;
             }

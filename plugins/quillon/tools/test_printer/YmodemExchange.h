@@ -4,7 +4,8 @@
 //                         the size in decimal, 00 fill), CRC-16 low byte first.
 //                         The library waits for two bytes with an 06 among
 //                         them, so the printer sends ACK and a new 'C' as a
-//                         YMODEM receiver does.
+//                         YMODEM receiver does (TransferFaults::
+//                         ymodemHeaderAnswer gives the other reading, 06 alone).
 //   data block         -> 06: 02, number, FF - number, 1024 data bytes,
 //                         CRC-16 low byte first; numbers count from 1 modulo
 //                         256. The block before again (a resend) -> 06, not

@@ -81,6 +81,19 @@ TEST(YmodemBlockTest, BadCrcAndWrongNumberAreAnsweredNak) {
     EXPECT_EQ(printer.transferCounts().badChecks, 2);
 }
 
+TEST(YmodemBlockTest, HeaderAnswerOfTheOtherReading) {
+    tp::Config config;
+    config.behaviour.transfer.ymodemHeaderAnswer = kAck;
+    tp::TestPrinter printer(config);
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    client.send("\x1D\x75\x55\xAA" "1");
+    ASSERT_EQ(client.receive(1, kWaitMs), "C");
+    client.send(ymodemHeader("a.bin", 10));
+    EXPECT_EQ(client.receive(1, kWaitMs), kAck);
+    EXPECT_EQ(client.receiveSome(kSilenceMs), "");
+}
+
 TEST(DfuTest, TwoRecordsAnsweredPerHeaderAndPerImage) {
     tp::TestPrinter printer;
     ASSERT_TRUE(printer.start());
@@ -112,6 +125,27 @@ TEST(DfuTest, TwoRecordsAnsweredPerHeaderAndPerImage) {
     // A command line where a header is due is one.
     client.send(getval("use_capacity"));
     EXPECT_EQ(client.receive(4, kWaitMs), "1024");
+}
+
+TEST(DfuTest, EachChunkAnsweredInTheOtherReading) {
+    tp::Config config;
+    config.behaviour.transfer.dfuAnswerEachChunk = true;
+    tp::TestPrinter printer(config);
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    const std::string image = pattern(2500, 23);
+    const std::string header = dfuHeader(static_cast<uint32_t>(image.size()), 'H');
+    client.send(doLine("\"dfu\"") + header);
+    EXPECT_EQ(client.receive(1, kWaitMs), std::string(1, '\0'));
+    for (size_t at = 0; at < image.size(); at += 1024) {
+        client.send(image.substr(at, 1024));
+        EXPECT_EQ(client.receive(1, kWaitMs), std::string(1, '\0')) << "chunk at " << at;
+    }
+    EXPECT_EQ(printer.firmware(), header + image);
+    const std::vector<tp::TransferRecord> records = printer.transfers();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].step, "image");
+    EXPECT_EQ(records[3].length, 452u);
 }
 
 TEST(DfuTest, EmptyImageIsAnsweredWithItsHeader) {

@@ -1,6 +1,7 @@
 // Every type and method of the factory against the test printer over
 // loopback TCP: the printer's reassembled file equals the source byte for
-// byte, and the callback rises to 100 on the thread of the transfer.
+// byte, the printer refused nothing, and the callback rises to 100 on the
+// thread of the transfer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,6 +48,7 @@ struct Case {
     bool sync;
     std::uint32_t packLength;  // 0: the printer names none
     Received received;
+    std::uint32_t fontFrame = 1024;  // the printer model's frame size after 12 46
 };
 
 // Sizes: a few hundred KB where a packet or a large frame carries it; a few
@@ -56,7 +58,7 @@ const Case kCases[] = {
     {"FontBin", "font", "bin", "", "f.bin", 300 * 1024 + 7, true, 0, kFont},
     {"FontBinPrinterLength", "font", "bin", "", "f.bin", 200 * 1024 + 1, false, 2000, kFont},
     {"FontFile1k", "font", "file", "1k", "f.fnt", 5000, true, 0, kFont},
-    {"FontFile2k", "font", "file", "2k", "f.fnt", 5000, false, 0, kFont},
+    {"FontFile2k", "font", "file", "2k", "f.fnt", 5000, false, 0, kFont, 2048},
     {"FontFile4k", "font", "file", "4k", "f.fnt", 60 * 1024 + 3, true, 0, kFont},
     {"VectorFontFile", "vector font", "file", "", "Sans.ttf", 4000, true, 0,
      stored("fonts", "E_Sans.ttf")},
@@ -102,6 +104,9 @@ TEST_P(DownloadEndToEnd, PrinterReassemblesTheSourceAndProgressRisesTo100)
     const Case& c = GetParam();
     if (c.packLength != 0)
         device.setPacketLength(c.packLength);
+    testprinter::TransferFaults model;
+    model.fontFrameSize = c.fontFrame;
+    device.setTransferFaults(model);
     const std::string bytes =
         c.size == 0 ? dfuImageFile({3000, 1500 + 7}) : patternBytes(c.size, c.size % 97);
     const std::string path = writeSource(scratchDirectory() + "/" + c.source, bytes);
@@ -113,10 +118,27 @@ TEST_P(DownloadEndToEnd, PrinterReassemblesTheSourceAndProgressRisesTo100)
     EXPECT_EQ(0, final.status);
     EXPECT_EQ(100, final.progress);
 
-    const std::string got = c.received(device);
+    // The last bytes of a transfer may need no answer (^END): the printer
+    // may still be taking them when the library has finished.
+    std::string got = c.received(device);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got != bytes && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        got = c.received(device);
+    }
     EXPECT_EQ(bytes.size(), got.size());
     EXPECT_TRUE(got == bytes) << "the printer's file differs from the source";
     EXPECT_EQ(0, device.transferCounts().badChecks);
+    // Names, frame sizes and fill, packet lengths, modes: all as the printer
+    // takes them; and every byte was part of an exchange.
+    std::string violations;
+    for (const std::string& v : device.violations())
+        violations += v + "\n";
+    EXPECT_EQ("", violations);
+    EXPECT_EQ(0u, device.printData().size());
+    if (std::string(c.method) == "ymodem") {
+        EXPECT_EQ(path, device.firmwareName()) << "the header carries the whole path";
+    }
 
     if (c.sync) {
         EXPECT_TRUE(risesTo100On(record, ::GetCurrentThreadId()));

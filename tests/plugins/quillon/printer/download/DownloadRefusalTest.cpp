@@ -2,6 +2,8 @@
 // holds (714), a refused receive-mode handshake (706), the DFU image's reply
 // codes (741 to 746) and a YMODEM start not answered with C (709). Each ends
 // with its status and line, and nothing of the file goes to the printer.
+// A printer that answers the YMODEM header in the other way a printer may
+// (06 alone) ends the transfer with an error, not with a success out of step.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -251,4 +253,20 @@ TEST_F(DownloadRefusal, YmodemStartNotAnsweredWithCEndsWith709AndSendsNoBlock)
     ASSERT_EQ(1u, units.size());
     EXPECT_EQ("start", units[0].step);
     EXPECT_TRUE(device.firmware().empty());
+}
+
+TEST_F(DownloadRefusal, YmodemHeaderAnsweredWithAckAloneEndsWith708AndSendsNoBlock)
+{
+    testprinter::TransferFaults faults;
+    faults.ymodemHeaderAnswer = "\x06";
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.bin", patternBytes(1500));
+    ASSERT_EQ(0, download(id, "firmware", "ymodem", path, true));
+    EXPECT_EQ(708, getProcess(id).status);
+    EXPECT_EQ(1, log.count("download DataIsMissed."));
+    EXPECT_EQ(0, log.count("download start."));
+    const auto units = device.transfers();
+    ASSERT_EQ(2u, units.size());
+    EXPECT_EQ("start", units[0].step);
+    EXPECT_EQ("header", units[1].step);
 }
