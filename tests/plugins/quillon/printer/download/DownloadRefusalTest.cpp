@@ -270,3 +270,43 @@ TEST_F(DownloadRefusal, YmodemHeaderAnsweredWithAckAloneEndsWith708AndSendsNoBlo
     EXPECT_EQ("start", units[0].step);
     EXPECT_EQ("header", units[1].step);
 }
+
+namespace {
+
+// A printer that answers every 1024-byte chunk of a DFU image (the other
+// reading of the printer's side) leaves answers the library does not expect.
+struct ChunkAnswers {
+    const char* name;
+    long long refusedUnit;  // -1: every unit accepted
+};
+
+// Units of twoRecords(): header 0, chunks 1 to 3, header 4, chunks 5 and 6.
+const ChunkAnswers kChunkAnswers[] = {
+    {"EveryChunkAccepted", -1},
+    {"LastChunkRefused", 6},
+};
+
+class DfuChunkAnswers : public DownloadRefusal,
+                        public ::testing::WithParamInterface<ChunkAnswers> {};
+
+}  // namespace
+
+TEST_P(DfuChunkAnswers, EndInAnErrorNotInASuccessOutOfStep)
+{
+    const ChunkAnswers& c = GetParam();
+    testprinter::TransferFaults faults;
+    faults.dfuAnswerEachChunk = true;
+    faults.refuseDfu = c.refusedUnit;
+    faults.dfuResult = 3;
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.img", twoRecords());
+    ASSERT_EQ(0, download(id, "firmware", "dfu-img", path, true));
+    const Progress p = getProcess(id);
+    EXPECT_NE(0, p.status);
+    EXPECT_EQ(0, log.count("download completed."));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherReading, DfuChunkAnswers, ::testing::ValuesIn(kChunkAnswers),
+                         [](const ::testing::TestParamInfo<ChunkAnswers>& param) {
+                             return std::string(param.param.name);
+                         });
