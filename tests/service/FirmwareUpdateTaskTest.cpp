@@ -204,6 +204,9 @@ TEST_F(FirmwareUpdateTaskTest, OldPrinterReceivesTheNamedFileByteForByte)
     RunTask();
     EXPECT_TRUE(QueriedVersion());
     EXPECT_FALSE(servicetest::Contains(log_, "FirmVersion Config format error!!")) << log_;
+    // The printer takes the firmware at ^END, which has no answer: once the
+    // task's connection has ended, everything sent on it has been taken.
+    EXPECT_TRUE(printer_->waitForAllClosed(5000));
     EXPECT_EQ(firmware.size(), printer_->firmware().size());
     EXPECT_TRUE(printer_->firmware() == firmware) << "the printer received other bytes";
     DeleteFileA(firmwarePath.c_str());

@@ -9,22 +9,26 @@ namespace quillon::testprinter {
 namespace {
 
 constexpr size_t kHeader = 76;
+constexpr size_t kChunk = 1024;
 constexpr std::string_view kCommandLine("\x1B\x1C\x26\x20V1 ", 7);
 
 }  // namespace
 
 Match DfuExchange::match(std::string_view input) const {
     if (state_.transferMode() != TransferState::kDfu) return {};
+    const bool eachChunk = state_.behaviour().transfer.dfuAnswerEachChunk;
     struct Due {
         bool dfu, image;
-        uint32_t length;
+        uint32_t remaining;
     };
     const Due due = state_.transfer([](TransferState& t) {
-        return Due{t.mode == TransferState::kDfu, t.dfuImageDue, t.dfuImageLength};
+        return Due{t.mode == TransferState::kDfu, t.dfuImageDue, t.dfuImageLength - t.dfuImageTaken};
     });
     if (!due.dfu) return {};
-    const size_t wanted = due.image ? due.length : kHeader;
-    if (!due.image) {
+    size_t wanted = kHeader;
+    if (due.image) {
+        wanted = eachChunk ? std::min<size_t>(due.remaining, kChunk) : due.remaining;
+    } else {
         const size_t compared = std::min(input.size(), kCommandLine.size());
         if (input.substr(0, compared) == kCommandLine.substr(0, compared)) return {};
     }
@@ -52,21 +56,29 @@ void DfuExchange::handle(std::string_view unit, ExchangeContext& context) {
             return result == '\0';
         };
         TransferRecord record;
-        const bool header = !t.dfuImageDue;
-        if (header) {
-            record.step = "header";
-            record.length = static_cast<uint32_t>(kHeader);
-            if (!judge(record)) return;
+        record.step = "image";
+        if (!t.dfuImageDue) {
+            TransferRecord header;
+            header.step = "header";
+            header.length = static_cast<uint32_t>(kHeader);
+            if (!judge(header)) return;
             if (t.dfuRecord == 0) t.firmware.clear();
             t.firmware.append(unit.data(), unit.size());
             t.dfuImageLength = readLe32(unit, 4);
+            t.dfuImageTaken = 0;
             t.dfuImageDue = true;
             if (t.dfuImageLength > 0) return;
+        } else {
+            record.length = faults.dfuAnswerEachChunk ? static_cast<uint32_t>(unit.size()) : t.dfuImageLength;
+            if (!judge(record)) return;
+            t.firmware.append(unit.data(), unit.size());
+            t.dfuImageTaken += static_cast<uint32_t>(unit.size());
+            if (t.dfuImageTaken < t.dfuImageLength) return;
+            t.dfuImageDue = false;
+            ++t.dfuRecord;
+            return;
         }
-        record.step = "image";
-        record.length = t.dfuImageLength;
         if (!judge(record)) return;
-        if (!header) t.firmware.append(unit.data(), unit.size());
         t.dfuImageDue = false;
         ++t.dfuRecord;
     });

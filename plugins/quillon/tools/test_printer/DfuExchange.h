@@ -4,8 +4,10 @@
 //   header -> one byte: 0 accepted, else the error a fault asks for (1 type,
 //             2 head, 3 CRC, 4 storage, 5 storage check, 6 name)
 //   image  -> one byte likewise, once the whole image is in: the library
-//             reads one answer per image, not per chunk (3.140's steps; a
-//             byte per chunk would pile up before the library reads)
+//             reads one answer per image, not per chunk (a byte per chunk
+//             would pile up before the library reads);
+//             TransferFaults::dfuAnswerEachChunk gives the other reading,
+//             one byte per 1024-byte chunk
 // An image of length 0 is answered right after its header's answer. The
 // firmware received is the records as they came: the whole file. A command
 // line where a header is due is an ordinary command line.

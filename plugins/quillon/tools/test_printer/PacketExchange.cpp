@@ -21,7 +21,7 @@ constexpr size_t kHeader = 12;
 // A length beyond this is no packet: the line was an ordinary do line.
 constexpr uint32_t kLongestSlice = 64u << 20;
 
-enum Result : char { kAccepted = 0, kLengthError = 1, kCrcError = 2 };
+enum Result : char { kAccepted = 0, kLengthError = 1, kCrcError = 2, kFailure = 5 };
 
 }  // namespace
 
@@ -56,9 +56,9 @@ void PacketExchange::handle(std::string_view unit, ExchangeContext& context) {
 
     PrinterState& state = context.state();
     const TransferFaults faults = state.behaviour().transfer;
-    std::string announced;
-    const bool limited = state.lookup("pack_length", &announced) && announced.size() == 4;
-    const uint32_t packetLength = limited ? readLe32(announced, 0) : 0;
+    std::string named;
+    const bool limited = state.lookup("pack_length", &named) && named.size() == 4 && readLe32(named, 0) > 0;
+    const uint32_t packetLength = limited ? readLe32(named, 0) : 0;
 
     TransferRecord record;
     record.kind = "packet";
@@ -66,29 +66,60 @@ void PacketExchange::handle(std::string_view unit, ExchangeContext& context) {
     record.position = offset;
     record.length = length;
     record.checkOk = packetCrc32(data) == crc;
-    char result = kAccepted;
-    if (!record.checkOk) {
-        result = kCrcError;
-    } else if (limited && packetLength > 0 && length > packetLength) {
-        result = kLengthError;
-    }
+    char result = record.checkOk ? kAccepted : kCrcError;
     bool silent = false;
     state.transfer([&](TransferState& t) {
         record.number = t.nextNumber(record.kind);
-        if (result == kAccepted && inFaultRun(record.number, faults.refusePacket, faults.refusePacketTimes)) {
-            result = static_cast<char>(faults.packetResult);
-        }
         silent = inFaultRun(record.number, faults.silentFromPacket, -1);
         if (result != kAccepted) return;
         const std::string word = prefix->word;
+        std::string problem;
         if (word == "file") {
-            t.sink = TransferState::kStore;
+            if (t.sink != TransferState::kAnnouncedFile || t.announcedLength < 0) {
+                problem = "packet behind do \"file\" without a file announced by file_info";
+                result = kFailure;
+            }
         } else if (word == "font_download") {
             t.sink = TransferState::kFont;
+        } else if (t.mode == TransferState::kOta || t.mode == TransferState::kWifiOta) {
+            t.sink = t.mode == TransferState::kOta ? TransferState::kOtaFirmware : TransferState::kWifiFirmware;
         } else {
-            t.sink = t.mode == TransferState::kWifiOta ? TransferState::kWifiFirmware : TransferState::kFirmware;
+            problem = "OTA packet while the printer is not in its OTA mode";
+            result = kFailure;
+        }
+        const std::string where = " at offset " + std::to_string(offset) + " of " + std::to_string(length) + " bytes";
+        if (problem.empty() && offset != 0 && offset != t.sinkBytes().size()) {
+            problem = "packet" + where + " where offset " + std::to_string(t.sinkBytes().size()) + " is due";
+            result = kLengthError;
+        }
+        // The packet length the printer named is the size of every packet
+        // but the last, which holds the rest.
+        if (problem.empty() && limited && (length > packetLength || offset % packetLength != 0)) {
+            problem = "packet" + where + " after the printer named packets of " + std::to_string(packetLength);
+            result = kLengthError;
+        }
+        if (problem.empty() && word == "file" &&
+            static_cast<long long>(offset) + length > t.announcedLength) {
+            problem = "packet" + where + " beyond the " + std::to_string(t.announcedLength) +
+                      " bytes file_info announced";
+            result = kLengthError;
+        }
+        if (!problem.empty()) {
+            t.violations.push_back(problem);
+            return;
+        }
+        if (inFaultRun(record.number, faults.refusePacket, faults.refusePacketTimes)) {
+            result = static_cast<char>(faults.packetResult);
+            return;
         }
         t.write(offset, data);
+        if (t.sink == TransferState::kAnnouncedFile &&
+            static_cast<long long>(t.incoming.size()) == t.announcedLength) {
+            t.store[t.category][t.name] = t.incoming;
+            t.incoming.clear();
+            t.announcedLength = -1;
+            t.sink = TransferState::kStore;
+        }
     });
     std::string answer("\x1B\x1C\x26", 3);
     appendLe32(answer, offset);

@@ -40,24 +40,31 @@ void ShortCommandExchange::handle(std::string_view unit, ExchangeContext& contex
         record.verb = "font";
         state_.addCommand(record);
         if (!faults.refuseHandshake) {
-            state_.transfer([](TransferState& t) {
+            state_.transfer([&](TransferState& t) {
                 t.sink = TransferState::kFont;
-                t.frameSizes = {1024, 2048};
+                t.frameSizes = {faults.fontFrameSize};
+                t.frameFill = 0xFF;
             });
         }
         context.reply(faults.refuseHandshake ? "NG" : "OK", state_.replyStyle(""));
     } else if (unit == kYmodemMode) {
         record.verb = "ymodem";
-        state_.addCommand(record);
         state_.transfer([](TransferState& t) {
             t.mode = TransferState::kYmodem;
             t.sink = TransferState::kFirmware;
         });
+        state_.addCommand(record);
         if (faults.dropOnFirmwareMode) context.endConnection();
     } else {
         record.verb = "end";
+        // The OTA firmware is complete: the printer takes it (before the
+        // command is recorded, so that a test that sees it finds the firmware).
+        state_.transfer([](TransferState& t) {
+            t.firmware = t.incoming;
+            t.incoming.clear();
+            t.mode = TransferState::kNormal;
+        });
         state_.addCommand(record);
-        state_.transfer([](TransferState& t) { t.mode = TransferState::kNormal; });
     }
 }
 

@@ -189,6 +189,10 @@ std::vector<TransferRecord> TestPrinter::transfers() const {
     return core_->state.transfer([](TransferState& t) { return t.records; });
 }
 
+std::vector<std::string> TestPrinter::violations() const {
+    return core_->state.transfer([](TransferState& t) { return t.violations; });
+}
+
 TransferCounts TestPrinter::transferCounts() const {
     TransferCounts counts;
     for (const TransferRecord& r : transfers()) {
@@ -304,6 +308,7 @@ std::string TestPrinter::report() const {
     }
     text += "font " + std::to_string(font().size()) + " bytes, firmware " + std::to_string(firmware().size()) +
             " bytes, wifi firmware " + std::to_string(wifiFirmware().size()) + " bytes\n";
+    for (const std::string& violation : violations()) text += "violation: " + violation + "\n";
     for (const DatagramRecord& d : datagrams()) {
         text += "datagram " + d.responder + " from " + d.from + (d.answered ? " answered: " : " ignored: ") +
                 encodeEscapes(d.bytes) + "\n";

@@ -13,11 +13,14 @@
 // receives is put together into files (storedFile(), font(), firmware(),
 // wifiFirmware()); every unit is recorded with its check and answer
 // (transfers()); TransferFaults makes it refuse, fall silent or answer late.
+// It refuses, as a printer would, what the exchanges do not allow, and keeps
+// a line for each such refusal (violations()).
 //
 //   printer.setPacketLength(4096);
 //   ... the library downloads C:\forms\Box.lbl as a template, method "bin" ...
 //   EXPECT_EQ(printer.storedFile("labels", "E_Box.prn"), sourceBytes);
 //   EXPECT_EQ(printer.transferCounts().badChecks, 0);
+//   EXPECT_TRUE(printer.violations().empty());
 //
 //   quillon::testprinter::Config config;
 //   config.tcpPort = 0;                                // ephemeral
@@ -78,6 +81,18 @@ struct TransferFaults {
     bool refuseHandshake = false;
     // The answer to the YMODEM start byte 31 ("C" when ready to receive).
     std::string ymodemStartAnswer = "C";
+    // The answer to the YMODEM header block. The library reads two bytes
+    // with an 06 among them, so the printer sends ACK and a new "C" as a
+    // YMODEM receiver does; "\x06" alone is the other reading of the
+    // printer's side (an 06 after each block).
+    std::string ymodemHeaderAnswer = std::string("\x06" "C");
+    // One answer byte per DFU image, once all of it is in (the library's
+    // steps); true: one per 1024-byte chunk, the other reading of the
+    // printer's side.
+    bool dfuAnswerEachChunk = false;
+    // The data area of font frames after the handshake 12 46: a model takes
+    // either 1024 or 2048 bytes, and the handshake does not say which.
+    uint32_t fontFrameSize = 1024;
     // End the connection after do "enter_ota" and after 1D 75 55 AA, as a
     // printer that restarts into its firmware mode does (the library reopens
     // the port either way).
@@ -222,11 +237,12 @@ struct TransferCounts {
 
 // The printer's file store: category ("labels", "autoform", "fonts",
 // "application") -> stored name -> bytes. Names are kept as the printer
-// lists them, with their two-character storage prefix: a name that a
-// command gives without "E_" or "R_" (a "file_info" name, an application)
-// is stored with "E_" in front. getval of a category answers the names
-// separated by "," and ended by a zero byte, unless a value of that key was
-// set, which then wins.
+// lists them, with their two-character storage prefix: do "download" names
+// a stored file with its prefix ("E_" or "R_"), an application and a
+// "file_info" name come bare and are stored with "E_" in front. A file
+// announced by "file_info" is stored once its announced length has arrived.
+// getval of a category answers the names separated by "," and ended by a
+// zero byte, unless a value of that key was set, which then wins.
 using FileStore = std::map<std::string, std::map<std::string, std::string>>;
 
 class PrinterCore;
@@ -282,9 +298,9 @@ public:
     // The last font received without a name (after 12 46, do
     // "font_download_quick", or packets behind do "font_download").
     std::string font() const;
-    // The last firmware received: OTA packets after do "enter_ota" (or with no
-    // mode switch at all), a YMODEM file cut to the size in its header, or a
-    // DFU image file (headers and images as they came, i.e. the whole file).
+    // The last firmware received: OTA packets after do "enter_ota" once ^END
+    // has closed them, a YMODEM file cut to the size in its header, or a DFU
+    // image file (headers and images as they came, i.e. the whole file).
     std::string firmware() const;
     // The path text of the last YMODEM header block.
     std::string firmwareName() const;
@@ -292,6 +308,11 @@ public:
     std::string wifiFirmware() const;
     // Every packet, frame, YMODEM step and DFU unit with its check and answer.
     std::vector<TransferRecord> transfers() const;
+    // What the printer refused because the exchange broke its rules (a name
+    // without storage prefix, the wrong frame size or fill, a packet longer
+    // than the packet length it named or beyond the announced file length,
+    // OTA packets without do "enter_ota" ...), one text each, in order.
+    std::vector<std::string> violations() const;
     TransferCounts transferCounts() const;
 
     // What arrived.

@@ -1,7 +1,5 @@
 #include "TransferCommands.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "PrinterState.h"
 
@@ -13,33 +11,33 @@ constexpr uint32_t kStoredFrame = 1024;
 constexpr uint32_t kApplicationFrame = 64512;
 constexpr uint32_t kQuickFontFrame = 4096;
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+bool isStoreCategory(const std::string& word) {
+    return word == "labels" || word == "autoform" || word == "fonts";
 }
 
-// The fields of "len: 1536;type:labels;name:Box.prn" (blanks around keys and
-// values dropped).
-std::map<std::string, std::string> fileInfoFields(const std::string& value) {
-    std::map<std::string, std::string> fields;
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find(';', start);
-        if (end == std::string::npos) end = value.size();
-        const std::string field = value.substr(start, end - start);
-        const size_t colon = field.find(':');
-        if (colon != std::string::npos) {
-            auto trim = [](std::string s) {
-                const size_t first = s.find_first_not_of(' ');
-                const size_t last = s.find_last_not_of(' ');
-                return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-            };
-            fields[trim(field.substr(0, colon))] = trim(field.substr(colon + 1));
-        }
-        start = end + 1;
+struct FileInfo {
+    long long length = -1;
+    std::string category;
+    std::string name;
+};
+
+// "len: 1536;type:labels;name:Box.prn", exactly so: a decimal length, a
+// store category and a name without storage prefix (the printer adds "E_").
+bool parseFileInfo(const std::string& value, FileInfo* info) {
+    static const std::string kLen = "len: ", kType = ";type:", kName = ";name:";
+    if (value.compare(0, kLen.size(), kLen) != 0) return false;
+    const size_t typeAt = value.find(kType, kLen.size());
+    if (typeAt == std::string::npos) return false;
+    const std::string digits = value.substr(kLen.size(), typeAt - kLen.size());
+    if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
     }
-    return fields;
+    const size_t nameAt = value.find(kName, typeAt + kType.size());
+    if (nameAt == std::string::npos) return false;
+    info->length = std::stoll(digits);
+    info->category = value.substr(typeAt + kType.size(), nameAt - typeAt - kType.size());
+    info->name = value.substr(nameAt + kName.size());
+    return isStoreCategory(info->category) && !info->name.empty();
 }
 
 }  // namespace
@@ -63,17 +61,21 @@ void answerTransferCommand(const CommandRecord& record, ExchangeContext& context
     const ReplyStyle style = state.replyStyle("");
 
     if (record.verb == "setval" && record.key == "file_info") {
-        const auto fields = fileInfoFields(record.value);
-        const auto type = fields.find("type");
-        const auto name = fields.find("name");
-        const bool valid = type != fields.end() && name != fields.end() && !name->second.empty();
-        if (valid && !faults.refuseHandshake) {
-            state.transfer([&](TransferState& t) {
-                t.sink = TransferState::kStore;
-                t.category = lowerCase(type->second);
-                t.name = TransferState::listedName(name->second);
-            });
-        }
+        FileInfo info;
+        const bool valid = parseFileInfo(record.value, &info);
+        state.transfer([&](TransferState& t) {
+            if (!valid) {
+                t.violations.push_back("file_info value not of the form len: N;type:CATEGORY;name:NAME: " +
+                                       record.value);
+                return;
+            }
+            if (faults.refuseHandshake) return;
+            t.sink = TransferState::kAnnouncedFile;
+            t.category = info.category;
+            t.name = "E_" + info.name;
+            t.announcedLength = info.length;
+            t.incoming.clear();
+        });
         context.reply(std::string(valid ? ok : "NG") + '\0', style);
         return;
     }
@@ -82,18 +84,34 @@ void answerTransferCommand(const CommandRecord& record, ExchangeContext& context
     if (words.empty()) return;
     const std::string& verb = words[0];
     if (verb == "download" && words.size() == 3) {
-        if (!faults.refuseHandshake) {
-            state.transfer([&](TransferState& t) {
-                t.sink = TransferState::kStore;
-                t.category = lowerCase(words[1]);
-                t.name = TransferState::listedName(words[2]);
-                t.frameSizes = {t.category == "application" ? kApplicationFrame : kStoredFrame};
-            });
+        const std::string& category = words[1];
+        const bool application = category == "application";
+        std::string problem;
+        if (!application && !isStoreCategory(category)) {
+            problem = "download into the unknown category " + category;
+        } else if (!application && !TransferState::hasStoragePrefix(words[2])) {
+            problem = "download of " + category + " names " + words[2] + " without its storage prefix";
+        } else if (words[2].empty()) {
+            problem = "download of " + category + " names no file";
         }
-        context.reply(ok, style);
+        state.transfer([&](TransferState& t) {
+            if (!problem.empty()) {
+                t.violations.push_back(problem);
+                return;
+            }
+            if (faults.refuseHandshake) return;
+            t.sink = TransferState::kStore;
+            t.category = category;
+            // Applications are named bare; the listing shows them with "E_"
+            // like every stored item.
+            t.name = application ? "E_" + words[2] : words[2];
+            t.frameSizes = {application ? kApplicationFrame : kStoredFrame};
+            t.frameFill = application ? 0xFF : 0x00;
+        });
+        context.reply(problem.empty() ? ok : "NG", style);
     } else if (verb == "delete" && words.size() == 3) {
         const bool removed = state.transfer([&](TransferState& t) {
-            const auto category = t.store.find(lowerCase(words[1]));
+            const auto category = t.store.find(words[1]);
             return category != t.store.end() && category->second.erase(words[2]) > 0;
         });
         context.reply(removed ? "OK" : "NG", style);
@@ -102,13 +120,15 @@ void answerTransferCommand(const CommandRecord& record, ExchangeContext& context
             state.transfer([&](TransferState& t) {
                 t.sink = TransferState::kFont;
                 t.frameSizes = {kQuickFontFrame};
+                t.frameFill = 0xFF;
             });
         }
         context.reply(ok, style);
     } else if (verb == "enter_ota" && words.size() == 1) {
         state.transfer([&](TransferState& t) {
             t.mode = TransferState::kOta;
-            t.sink = TransferState::kFirmware;
+            t.sink = TransferState::kOtaFirmware;
+            t.incoming.clear();
         });
         if (faults.dropOnFirmwareMode) context.endConnection();
     } else if (verb == "wifi_enter_ota" && words.size() == 1) {

@@ -7,6 +7,8 @@ std::string& TransferState::sinkBytes() {
         case kFont: return font;
         case kFirmware: return firmware;
         case kWifiFirmware: return wifiFirmware;
+        case kAnnouncedFile:
+        case kOtaFirmware: return incoming;
         case kStore: break;
     }
     return store[category][name];
@@ -20,9 +22,8 @@ void TransferState::write(uint32_t offset, std::string_view data) {
     bytes.replace(offset, data.size(), data.data(), data.size());
 }
 
-std::string TransferState::listedName(const std::string& name) {
-    if (name.size() >= 2 && (name.compare(0, 2, "E_") == 0 || name.compare(0, 2, "R_") == 0)) return name;
-    return "E_" + name;
+bool TransferState::hasStoragePrefix(const std::string& name) {
+    return name.size() > 2 && (name.compare(0, 2, "E_") == 0 || name.compare(0, 2, "R_") == 0);
 }
 
 std::string TransferState::listing(const std::string& key) const {

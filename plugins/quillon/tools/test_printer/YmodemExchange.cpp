@@ -1,5 +1,6 @@
 #include "YmodemExchange.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "PrinterState.h"
@@ -40,6 +41,16 @@ bool blockHolds(std::string_view block) {
            readLe16(block, 3 + data) == blockCrc16(block.substr(3, data));
 }
 
+// Whether data block `index` (from 0) of a file of `size` bytes holds FF
+// after the file's end, and is no block beyond the one that follows it.
+bool blockFilled(std::string_view block, long long size, uint32_t index) {
+    const long long remaining = size - static_cast<long long>(index) * 1024;
+    if (remaining >= 1024) return true;
+    if (remaining < 0) return false;
+    return block.substr(3 + static_cast<size_t>(remaining), 1024 - static_cast<size_t>(remaining))
+               .find_first_not_of('\xFF') == std::string_view::npos;
+}
+
 }  // namespace
 
 Match YmodemExchange::match(std::string_view input) const {
@@ -67,6 +78,13 @@ void YmodemExchange::handle(std::string_view unit, ExchangeContext& context) {
             case kEot:
                 record.step = "eot";
                 answer = std::string(1, kAck);
+                // A file of whole blocks still ends with one block of FF.
+                if (t.ymodemHeaderTaken && t.ymodemSize >= 0 &&
+                    t.ymodemBlocks != static_cast<uint64_t>(t.ymodemSize) / 1024 + 1) {
+                    t.violations.push_back("04 after " + std::to_string(t.ymodemBlocks) + " data blocks of a " +
+                                           std::to_string(t.ymodemSize) + "-byte file");
+                    answer = std::string(1, kNak);
+                }
                 break;
             case kFinish:
                 record.step = "finish";
@@ -87,13 +105,22 @@ void YmodemExchange::handle(std::string_view unit, ExchangeContext& context) {
                     answer = std::string(1, kAck);
                 } else {
                     const size_t pathEnd = data.find('\0');
+                    const size_t sizeEnd = std::min(data.find('\0', pathEnd + 1), data.size());
+                    const std::string size(data.substr(pathEnd + 1, sizeEnd - pathEnd - 1));
+                    // The path, 00, the size in decimal, then 00 to the end.
+                    if (pathEnd == std::string_view::npos || size.empty() ||
+                        size.find_first_not_of("0123456789") != std::string::npos ||
+                        data.substr(sizeEnd).find_first_not_of('\0') != std::string_view::npos) {
+                        t.violations.push_back("YMODEM header not of path, 00, decimal size, 00 fill");
+                        answer = std::string(1, kNak);
+                        break;
+                    }
                     t.firmwareName = std::string(data.substr(0, pathEnd));
-                    const std::string size(data.substr(pathEnd + 1, data.find('\0', pathEnd + 1) - pathEnd - 1));
-                    t.ymodemSize = size.empty() ? -1 : std::strtoll(size.c_str(), nullptr, 10);
+                    t.ymodemSize = std::strtoll(size.c_str(), nullptr, 10);
                     t.ymodemHeaderTaken = true;
                     t.ymodemBlocks = 0;
                     t.firmware.clear();
-                    answer = std::string(1, kAck) + "C";
+                    answer = faults.ymodemHeaderAnswer;
                 }
                 break;
             }
@@ -107,6 +134,10 @@ void YmodemExchange::handle(std::string_view unit, ExchangeContext& context) {
                 const bool again = t.ymodemBlocks > 0 && number == static_cast<unsigned char>(t.ymodemBlocks & 0xFF);
                 if (!record.checkOk || !t.ymodemHeaderTaken || (number != next && !again)) {
                     record.checkOk = false;
+                    answer = std::string(1, kNak);
+                } else if (!again && t.ymodemSize >= 0 && !blockFilled(unit, t.ymodemSize, t.ymodemBlocks)) {
+                    t.violations.push_back("YMODEM block " + std::to_string(number) +
+                                           " not filled with FF after the file's end");
                     answer = std::string(1, kNak);
                 } else {
                     if (!again) {

@@ -76,6 +76,9 @@ const char kHelp[] =
     "  --answer-delay MS     answer every transfer unit this much later\n"
     "  --refuse-handshake    answer the store and font handshakes with NG\n"
     "  --drop-on-mode        end the connection after do \"enter_ota\" and 1D 75 55 AA\n"
+    "  --font-frame N        data bytes of font frames after 12 46 (default 1024)\n"
+    "  --ymodem-header-answer BYTES  the answer to the YMODEM header (default \\x06C)\n"
+    "  --dfu-answer-each-chunk       answer every 1024-byte chunk of a DFU image\n"
     "  --store-dir DIR       when the program ends, write the received files to DIR:\n"
     "                        CATEGORY/NAME, font.bin, firmware.bin, wifi-firmware.bin\n"
     "\n"
@@ -294,6 +297,12 @@ int main(int argc, char** argv) {
             faults.refuseHandshake = true;
         } else if (option == "--drop-on-mode") {
             faults.dropOnFirmwareMode = true;
+        } else if (option == "--font-frame") {
+            faults.fontFrameSize = static_cast<uint32_t>(number(option, next()));
+        } else if (option == "--ymodem-header-answer") {
+            faults.ymodemHeaderAnswer = bytesOf(next());
+        } else if (option == "--dfu-answer-each-chunk") {
+            faults.dfuAnswerEachChunk = true;
         } else if (option == "--store-dir") {
             storeDir = next();
         } else if (option == "--record") {

@@ -81,6 +81,50 @@ TEST(YmodemBlockTest, BadCrcAndWrongNumberAreAnsweredNak) {
     EXPECT_EQ(printer.transferCounts().badChecks, 2);
 }
 
+// Each broken step is answered NAK and kept as a violation.
+TEST(YmodemBlockTest, BrokenLayoutsAreAnsweredNak) {
+    tp::TestPrinter printer;
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    client.send("\x1D\x75\x55\xAA" "1");
+    ASSERT_EQ(client.receive(1, kWaitMs), "C");
+    std::string data = std::string("a.bin\0" "2048\0" "x", 13);
+    data.resize(128, '\0');
+    client.send(std::string("\x01\x00\xFF", 3) + data + le16(crc16(data)));  // no 00 fill after the size
+    EXPECT_EQ(client.receive(1, kWaitMs), "\x15");
+    client.send(ymodemHeader("a.bin", 2048));
+    ASSERT_EQ(client.receive(2, kWaitMs), "\x06" "C");
+    const std::string file = pattern(2048, 5);
+    client.send(ymodemData(1, file.substr(0, 1024)));
+    ASSERT_EQ(client.receive(1, kWaitMs), kAck);
+    client.send(ymodemData(2, file.substr(1024)));
+    ASSERT_EQ(client.receive(1, kWaitMs), kAck);
+    client.send("\x04");  // a file of whole blocks ends with a block of FF first
+    EXPECT_EQ(client.receive(1, kWaitMs), "\x15");
+    std::string zeros(1024, '\0');
+    client.send(std::string{'\x02', '\x03', static_cast<char>(0xFC)} + zeros + le16(crc16(zeros)));
+    EXPECT_EQ(client.receive(1, kWaitMs), "\x15");  // past the end: FF, not 00
+    client.send(ymodemData(3, ""));
+    EXPECT_EQ(client.receive(1, kWaitMs), kAck);
+    client.send("\x04");
+    EXPECT_EQ(client.receive(1, kWaitMs), kAck);
+    EXPECT_EQ(printer.violations().size(), 3u);
+    EXPECT_EQ(printer.transferCounts().badChecks, 0);
+}
+
+TEST(YmodemBlockTest, HeaderAnswerOfTheOtherReading) {
+    tp::Config config;
+    config.behaviour.transfer.ymodemHeaderAnswer = kAck;
+    tp::TestPrinter printer(config);
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    client.send("\x1D\x75\x55\xAA" "1");
+    ASSERT_EQ(client.receive(1, kWaitMs), "C");
+    client.send(ymodemHeader("a.bin", 10));
+    EXPECT_EQ(client.receive(1, kWaitMs), kAck);
+    EXPECT_EQ(client.receiveSome(kSilenceMs), "");
+}
+
 TEST(DfuTest, TwoRecordsAnsweredPerHeaderAndPerImage) {
     tp::TestPrinter printer;
     ASSERT_TRUE(printer.start());
@@ -112,6 +156,27 @@ TEST(DfuTest, TwoRecordsAnsweredPerHeaderAndPerImage) {
     // A command line where a header is due is one.
     client.send(getval("use_capacity"));
     EXPECT_EQ(client.receive(4, kWaitMs), "1024");
+}
+
+TEST(DfuTest, EachChunkAnsweredInTheOtherReading) {
+    tp::Config config;
+    config.behaviour.transfer.dfuAnswerEachChunk = true;
+    tp::TestPrinter printer(config);
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    const std::string image = pattern(2500, 23);
+    const std::string header = dfuHeader(static_cast<uint32_t>(image.size()), 'H');
+    client.send(doLine("\"dfu\"") + header);
+    EXPECT_EQ(client.receive(1, kWaitMs), std::string(1, '\0'));
+    for (size_t at = 0; at < image.size(); at += 1024) {
+        client.send(image.substr(at, 1024));
+        EXPECT_EQ(client.receive(1, kWaitMs), std::string(1, '\0')) << "chunk at " << at;
+    }
+    EXPECT_EQ(printer.firmware(), header + image);
+    const std::vector<tp::TransferRecord> records = printer.transfers();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[3].step, "image");
+    EXPECT_EQ(records[3].length, 452u);
 }
 
 TEST(DfuTest, EmptyImageIsAnsweredWithItsHeader) {

@@ -31,13 +31,16 @@ struct FrameCase {
     size_t fileSize;
     std::string category;  // empty: a font
     std::string storedName;
+    uint32_t fontFrame = 1024;  // the model's frame size after 12 46
 };
 
 class FrameSizeTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameSizeTest, HandshakeThenFramesGiveTheFileBack) {
     const FrameCase& c = GetParam();
-    tp::TestPrinter printer;
+    tp::Config config;
+    config.behaviour.transfer.fontFrameSize = c.fontFrame;
+    tp::TestPrinter printer(config);
     ASSERT_TRUE(printer.start());
     TcpClient client(printer.tcpPort());
     client.send(c.handshake);
@@ -51,6 +54,7 @@ TEST_P(FrameSizeTest, HandshakeThenFramesGiveTheFileBack) {
     }
     EXPECT_EQ(printer.transferCounts().frames, static_cast<long long>((c.fileSize + c.area - 1) / c.area));
     EXPECT_EQ(printer.transferCounts().badChecks, 0);
+    EXPECT_TRUE(printer.violations().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,11 +66,61 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"application", doLine("\"download\" \"application\" \"app.bin\""), 64512, '\xFF', 70000,
                   "application", "E_app.bin"},
         FrameCase{"font_1k", "\x12\x46", 1024, '\xFF', 3000, "", ""},
-        // 2048 is told from 1024 by the byte sum of the first frame.
-        FrameCase{"font_2k", "\x12\x46", 2048, '\xFF', 5000, "", ""},
-        FrameCase{"font_2k_single_short", "\x12\x46", 2048, '\xFF', 100, "", ""},
+        FrameCase{"font_2k", "\x12\x46", 2048, '\xFF', 5000, "", "", 2048},
+        FrameCase{"font_2k_single_short", "\x12\x46", 2048, '\xFF', 100, "", "", 2048},
         FrameCase{"font_4k", doLine("\"font_download_quick\""), 4096, '\xFF', 9000, "", ""}),
     [](const ::testing::TestParamInfo<FrameCase>& param) { return param.param.name; });
+
+struct WrongFrame {
+    std::string name;
+    std::string handshake;
+    uint32_t fontFrame;
+    size_t area;
+    char fill;
+};
+
+class WrongFrameTest : public ::testing::TestWithParam<WrongFrame> {};
+
+// A frame whose sum holds but whose size or fill is not what the handshake
+// asked for is refused (and kept as a violation); the right one is then taken.
+TEST_P(WrongFrameTest, IsRefusedThenTheRightOneTaken) {
+    const WrongFrame& c = GetParam();
+    tp::Config config;
+    config.behaviour.transfer.fontFrameSize = c.fontFrame;
+    tp::TestPrinter printer(config);
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    client.send(c.handshake);
+    ASSERT_EQ(client.receive(2, kWaitMs), "OK");
+    const std::string slice = pattern(700, 3);
+    const std::string wrong = frame(0, slice, c.area, c.fill);
+    client.send(wrong);
+    EXPECT_EQ(client.receive(12, kWaitMs), frameAnswer(wrong, false));
+    ASSERT_EQ(printer.violations().size(), 1u);
+    EXPECT_EQ(printer.transferCounts().badChecks, 0);
+
+    const bool application = c.handshake.find("application") != std::string::npos;
+    const bool font = c.handshake[0] == '\x12' || c.handshake.find("font_download_quick") != std::string::npos;
+    const size_t area = application ? 64512 : c.handshake[0] == '\x12' ? c.fontFrame : font ? 4096 : 1024;
+    const std::string right = frame(0, slice, area, application || font ? '\xFF' : '\0');
+    client.send(right);
+    EXPECT_EQ(client.receive(12, kWaitMs), frameAnswer(right, true));
+    EXPECT_EQ(printer.violations().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handshakes, WrongFrameTest,
+    ::testing::Values(
+        WrongFrame{"stored_file_filled_ff", doLine("\"download\" \"labels\" \"E_Box.prn\""), 1024, 1024, '\xFF'},
+        WrongFrame{"application_filled_00", doLine("\"download\" \"application\" \"app.bin\""), 1024, 64512, '\0'},
+        WrongFrame{"application_in_1k_frames", doLine("\"download\" \"application\" \"app.bin\""), 1024, 1024,
+                   '\xFF'},
+        WrongFrame{"font_filled_00", "\x12\x46", 1024, 1024, '\0'},
+        WrongFrame{"font_2k_model_sent_1k", "\x12\x46", 2048, 1024, '\xFF'},
+        WrongFrame{"font_1k_model_sent_2k", "\x12\x46", 1024, 2048, '\xFF'},
+        WrongFrame{"quick_font_filled_00", doLine("\"font_download_quick\""), 1024, 4096, '\0'},
+        WrongFrame{"quick_font_in_1k_frames", doLine("\"font_download_quick\""), 1024, 1024, '\xFF'}),
+    [](const ::testing::TestParamInfo<WrongFrame>& param) { return param.param.name; });
 
 TEST(FrameTransferTest, BadSumIsRefusedAndTheResendTaken) {
     tp::TestPrinter printer;

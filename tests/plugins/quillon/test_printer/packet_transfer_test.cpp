@@ -68,26 +68,99 @@ TEST_F(PacketTransferTest, BadCrcIsRefusedAndNotStored) {
     EXPECT_EQ(counts.badChecks, 1);
 }
 
-TEST_F(PacketTransferTest, AnnouncedPacketLengthIsAnsweredAndEnforced) {
+TEST_F(PacketTransferTest, NamedPacketLengthIsTheSizeOfEveryPacketButTheLast) {
     printer.setPacketLength(512);
     TcpClient client(printer.tcpPort());
     client.send(getval("pack_length"));
     EXPECT_EQ(client.receive(4, kWaitMs), std::string("\x00\x02\x00\x00", 4));
-    client.send(packet("ota", 0, std::string(513, 'x')));
-    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 1));  // length error
-    client.send(packet("ota", 0, std::string(512, 'x')));
-    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 0));
+    const std::string data = pattern(1300, 6);
+    struct Step {
+        uint32_t offset;
+        size_t size;
+        char result;
+    } steps[] = {
+        {0, 513, 1},     // longer than named
+        {0, 256, 0},     // shorter is taken: it could be the last ...
+        {256, 256, 1},   // ... but nothing may follow it at an offset off the 512 grid
+        {0, 512, 0},     // the file again, in named slices
+        {512, 512, 0},
+        {1024, 276, 0},  // the rest
+    };
+    for (const Step& step : steps) {
+        client.send(packet("font_download", step.offset, data.substr(step.offset, step.size)));
+        EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(step.offset, step.result))
+            << "offset " << step.offset << " size " << step.size;
+    }
+    EXPECT_EQ(printer.font(), data);
+    EXPECT_EQ(printer.violations().size(), 2u);
 }
 
-TEST_F(PacketTransferTest, OffsetZeroStartsTheFileAgain) {
+TEST_F(PacketTransferTest, SlicesMustFollowEachOther) {
     TcpClient client(printer.tcpPort());
-    sendAll(client, "ota", pattern(3000, 2), 1024);
+    sendAll(client, "font_download", pattern(2048, 2), 1024);
+    // A gap, and a slice again over what is there, are refused.
+    for (uint32_t offset : {4096u, 1024u}) {
+        client.send(packet("font_download", offset, "x"));
+        EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(offset, 1)) << offset;
+    }
+    EXPECT_EQ(printer.violations().size(), 2u);
+    // Offset 0 starts the file again.
     const std::string second = pattern(1500, 3);
-    sendAll(client, "ota", second, 1024);
-    EXPECT_EQ(printer.firmware(), second);
+    sendAll(client, "font_download", second, 1024);
+    EXPECT_EQ(printer.font(), second);
 }
 
-TEST_F(PacketTransferTest, OtaPacketsGoToFirmwareOrWifiFirmwareByTheModeSwitch) {
+struct AnnouncedCase {
+    const char* name;
+    long long announced;
+    bool stored;
+    char lastResult;
+};
+
+class AnnouncedLengthTest : public ::testing::TestWithParam<AnnouncedCase> {};
+
+TEST_P(AnnouncedLengthTest, FileIsStoredOnceItsAnnouncedLengthHasArrived) {
+    const AnnouncedCase& c = GetParam();
+    tp::TestPrinter printer;
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    const std::string data = pattern(1500, 8);
+    client.send(setval("file_info", "len: " + std::to_string(c.announced) + ";type:autoform;name:A.prn"));
+    ASSERT_EQ(client.receive(3, kWaitMs), std::string("OK\0", 3));
+    client.send(packet("file", 0, data.substr(0, 1024)));
+    ASSERT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 0));
+    client.send(packet("file", 1024, data.substr(1024)));
+    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(1024, c.lastResult));
+    EXPECT_EQ(printer.hasStoredFile("autoform", "E_A.prn"), c.stored);
+    if (c.stored) {
+        EXPECT_EQ(printer.storedFile("autoform", "E_A.prn"), data);
+    }
+    EXPECT_EQ(printer.violations().size(), c.lastResult == 0 ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AnnouncedLengthTest,
+                         ::testing::Values(AnnouncedCase{"exact", 1500, true, 0},
+                                           AnnouncedCase{"seven_more", 1507, false, 0},
+                                           AnnouncedCase{"seven_fewer", 1493, false, 1}),
+                         [](const ::testing::TestParamInfo<AnnouncedCase>& param) { return param.param.name; });
+
+TEST_F(PacketTransferTest, FilePacketsNeedAnAnnouncedFile) {
+    TcpClient client(printer.tcpPort());
+    client.send(packet("file", 0, "abc"));
+    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 5));
+    EXPECT_TRUE(printer.storedFiles().empty());
+    EXPECT_EQ(printer.violations().size(), 1u);
+}
+
+TEST_F(PacketTransferTest, OtaPacketsOnlyInTheOtaModes) {
+    TcpClient client(printer.tcpPort());
+    client.send(packet("ota", 0, "abc"));
+    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 5));
+    EXPECT_EQ(printer.violations().size(), 1u);
+    EXPECT_EQ(printer.firmware(), "");
+}
+
+TEST_F(PacketTransferTest, OtaFirmwareIsTakenAtEndAndWifiFirmwareAsItComes) {
     const std::string firmware = pattern(2100, 4);
     const std::string wifi = pattern(1100, 5);
     {
@@ -98,13 +171,18 @@ TEST_F(PacketTransferTest, OtaPacketsGoToFirmwareOrWifiFirmwareByTheModeSwitch) 
     // The library reopens the port after the switch.
     TcpClient client(printer.tcpPort());
     sendAll(client, "ota", firmware, 1024);
+    EXPECT_EQ(printer.firmware(), "") << "taken before ^END";
     client.send("^END");
     ASSERT_TRUE(printer.waitForCommands(2, kWaitMs));
     EXPECT_EQ(printer.commands()[1].verb, "end");
+    EXPECT_EQ(printer.firmware(), firmware);
+    // ^END also ends the OTA mode.
+    client.send(packet("ota", 0, "x"));
+    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 5));
     client.send(doLine("\"wifi_enter_ota\""));
     sendAll(client, "ota", wifi, 1024);
-    EXPECT_EQ(printer.firmware(), firmware);
     EXPECT_EQ(printer.wifiFirmware(), wifi);
+    EXPECT_EQ(printer.firmware(), firmware);
     // Outside the OTA mode ^END is print data.
     client.send("^END");
     EXPECT_TRUE(printer.waitForPrintData(4, kWaitMs));

@@ -138,7 +138,8 @@ TEST(ProgramTest, TransferFaultsFromOptionsAndTheStoreWrittenAtTheEnd) {
 }
 
 TEST(ProgramTest, RefusesUnknownOptionsAndBadEscapes) {
-    for (const char* arguments : {"--bogus", "--value key=\\q", "--drop-after ten", "--refuse-frame 1,2,3"}) {
+    for (const char* arguments :
+         {"--bogus", "--value key=\\q", "--drop-after ten", "--refuse-frame 1,2,3", "--font-frame big"}) {
         PrinterProcess process(arguments);
         ASSERT_TRUE(process.started());
         const std::string message = process.readLine();

@@ -46,9 +46,45 @@ TEST_F(StoreHandshakeTest, HandshakesAnswerOk) {
         EXPECT_EQ(client.receive(c.answer.size(), kWaitMs), c.answer) << c.sent;
         EXPECT_EQ(client.receiveSome(100), "") << c.sent;
     }
-    // A file_info value without a type or name is refused.
-    client.send(setval("file_info", "len: 12"));
-    EXPECT_EQ(client.receive(3, kWaitMs), std::string("NG\0", 3));
+    EXPECT_TRUE(printer.violations().empty());
+}
+
+TEST_F(StoreHandshakeTest, BrokenDownloadAndFileInfoLinesAreRefused) {
+    TcpClient client(printer.tcpPort());
+    const std::string ng = "NG", ngZero("NG\0", 3);
+    struct Case {
+        std::string sent, answer;
+    } cases[] = {
+        {doLine("\"download\" \"labels\" \"Box.prn\""), ng},  // a stored file needs its prefix
+        {doLine("\"download\" \"fonts\" \"Sans.ttf\""), ng},
+        {doLine("\"download\" \"Labels\" \"E_Box.prn\""), ng},  // categories go lower case
+        {doLine("\"download\" \"pictures\" \"E_Box.prn\""), ng},
+        {setval("file_info", "len:1536;type:labels;name:Box.prn"), ngZero},
+        {setval("file_info", "len: 1536;type:application;name:app.bin"), ngZero},
+        {setval("file_info", "len: ;type:labels;name:Box.prn"), ngZero},
+        {setval("file_info", "len: 1536;type:labels;name:"), ngZero},
+        {setval("file_info", "len: 12"), ngZero},
+    };
+    for (const Case& c : cases) {
+        client.send(c.sent);
+        EXPECT_EQ(client.receive(c.answer.size(), kWaitMs), c.answer) << c.sent;
+    }
+    EXPECT_EQ(printer.violations().size(), std::size(cases));
+}
+
+TEST_F(StoreHandshakeTest, ApplicationsAreNamedBareAndListedWithThePrefix) {
+    TcpClient client(printer.tcpPort());
+    for (const char* name : {"app.bin", "E_tool.bin"}) {
+        client.send(doLine(std::string("\"download\" \"application\" \"") + name + "\""));
+        ASSERT_EQ(client.receive(2, kWaitMs), "OK");
+        const std::string f = frame(0, name, 64512, '\xFF');
+        client.send(f);
+        ASSERT_EQ(client.receive(12, kWaitMs), frameAnswer(f, true));
+    }
+    // The printer puts "E_" before every application name it is given.
+    client.send(getval("application"));
+    EXPECT_EQ(client.receive(23, kWaitMs), std::string("E_E_tool.bin,E_app.bin\0", 23));
+    EXPECT_TRUE(printer.violations().empty());
 }
 
 TEST_F(StoreHandshakeTest, RefusedHandshakesAnswerNg) {

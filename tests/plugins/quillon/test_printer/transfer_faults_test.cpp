@@ -41,7 +41,7 @@ TEST_P(RefusePacketTest, RefusesTheRunOfPackets) {
     printer.setTransferFaults(faults);
     TcpClient client(printer.tcpPort());
     for (size_t i = 0; i < c.expected.size(); ++i) {
-        client.send(packet("ota", 0, "data"));
+        client.send(packet("font_download", 0, "data"));
         EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, c.expected[i])) << "packet " << i;
     }
     EXPECT_EQ(printer.transferCounts().packetsRefused,
@@ -76,24 +76,24 @@ TEST_F(TransferFaultsTest, SilentFromPacketAndFrameN) {
     faults.silentFromFrame = 0;
     printer.setTransferFaults(faults);
     TcpClient client(printer.tcpPort());
-    client.send(packet("ota", 0, "a"));
+    client.send(packet("font_download", 0, "a"));
     EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 0));
-    client.send(packet("ota", 1, "b"));
+    client.send(packet("font_download", 1, "b"));
     EXPECT_EQ(client.receiveSome(kSilenceMs), "");
     // Taken and recorded all the same.
     ASSERT_TRUE(printer.waitForTransfers(2, kWaitMs));
-    EXPECT_EQ(printer.firmware(), "ab");
+    EXPECT_EQ(printer.font(), "ab");
     client.send("\x12\x46");
     ASSERT_EQ(client.receive(2, kWaitMs), "OK");
-    client.send(frame(0, "c", 1024, '\0'));
+    client.send(frame(0, "c", 1024, '\xFF'));
     EXPECT_EQ(client.receiveSome(kSilenceMs), "");
     ASSERT_TRUE(printer.waitForTransfers(3, kWaitMs));
     EXPECT_EQ(printer.font(), "c");
     EXPECT_EQ(printer.transferCounts().unanswered, 2);
     // Back to answering once the fault is lifted.
     printer.setTransferFaults(tp::TransferFaults());
-    client.send(packet("ota", 2, "d"));
-    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(2, 0));
+    client.send(packet("font_download", 1, "d"));
+    EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(1, 0));
 }
 
 TEST_F(TransferFaultsTest, SilentFromYmodemBlock) {
@@ -113,7 +113,7 @@ TEST_F(TransferFaultsTest, LateAnswersComeAfterTheDelay) {
     printer.setTransferFaults(faults);
     TcpClient client(printer.tcpPort());
     const DWORD start = GetTickCount();
-    client.send(packet("ota", 0, "a"));
+    client.send(packet("font_download", 0, "a"));
     EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(0, 0));
     EXPECT_GE(GetTickCount() - start, 550u);  // the timer's grain aside
     // Other answers keep their pace.
@@ -123,15 +123,15 @@ TEST_F(TransferFaultsTest, LateAnswersComeAfterTheDelay) {
 
 TEST_F(TransferFaultsTest, DropInTheMiddleOfAPacketStoresNothingOfIt) {
     TcpClient first(printer.tcpPort());
-    first.send(packet("ota", 0, "whole"));
+    first.send(packet("font_download", 0, "whole"));
     ASSERT_EQ(first.receive(8, kWaitMs), packetAnswer(0, 0));
     tp::Behaviour behaviour;
     behaviour.dropAfterBytes = 30;
     printer.setBehaviour(behaviour);
     TcpClient second(printer.tcpPort());
-    second.send(packet("ota", 5, std::string(100, 'x')));
+    second.send(packet("font_download", 5, std::string(100, 'x')));
     EXPECT_TRUE(second.closedByPeer(kWaitMs));
-    EXPECT_EQ(printer.firmware(), "whole");
+    EXPECT_EQ(printer.font(), "whole");
     EXPECT_EQ(printer.transferCounts().packets, 1);
 }
 

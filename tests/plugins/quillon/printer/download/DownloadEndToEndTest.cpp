@@ -1,6 +1,7 @@
 // Every type and method of the factory against the test printer over
 // loopback TCP: the printer's reassembled file equals the source byte for
-// byte, and the callback rises to 100 on the thread of the transfer.
+// byte, the printer refused nothing, and the callback rises to 100 on the
+// thread of the transfer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,37 +47,41 @@ struct Case {
     std::size_t size;    // 0: dfu image built from two records
     bool sync;
     std::uint32_t packLength;  // 0: the printer names none
+    std::uint32_t packet;      // data bytes of every packet but the last; 0: no packets
     Received received;
+    std::uint32_t fontFrame = 1024;  // the printer model's frame size after 12 46
 };
 
 // Sizes: a few hundred KB where a packet or a large frame carries it; a few
 // KB for 1 KB frames, each paced by the frame transfer's fixed pause; none a
 // multiple of its packet or frame size.
 const Case kCases[] = {
-    {"FontBin", "font", "bin", "", "f.bin", 300 * 1024 + 7, true, 0, kFont},
-    {"FontBinPrinterLength", "font", "bin", "", "f.bin", 200 * 1024 + 1, false, 2000, kFont},
-    {"FontFile1k", "font", "file", "1k", "f.fnt", 5000, true, 0, kFont},
-    {"FontFile2k", "font", "file", "2k", "f.fnt", 5000, false, 0, kFont},
-    {"FontFile4k", "font", "file", "4k", "f.fnt", 60 * 1024 + 3, true, 0, kFont},
-    {"VectorFontFile", "vector font", "file", "", "Sans.ttf", 4000, true, 0,
+    {"FontBin", "font", "bin", "", "f.bin", 300 * 1024 + 7, true, 0, 1024, kFont},
+    {"FontBinPrinterLength", "font", "bin", "", "f.bin", 200 * 1024 + 1, false, 2000, 2000, kFont},
+    {"FontFile1k", "font", "file", "1k", "f.fnt", 5000, true, 0, 0, kFont},
+    {"FontFile2k", "font", "file", "2k", "f.fnt", 5000, false, 0, 0, kFont, 2048},
+    {"FontFile4k", "font", "file", "4k", "f.fnt", 60 * 1024 + 3, true, 0, 0, kFont},
+    {"VectorFontFile", "vector font", "file", "", "Sans.ttf", 4000, true, 0, 0,
      stored("fonts", "E_Sans.ttf")},
-    {"VectorFontBin", "vector font", "bin", "", "Sans.ttf", 300 * 1024 + 5, false, 0,
+    {"VectorFontBin", "vector font", "bin", "", "Sans.ttf", 300 * 1024 + 5, false, 0, 4096,
      stored("fonts", "E_Sans.ttf")},
-    {"TemplateFile", "template", "file", "", "Box.lbl", 2500, false, 0,
+    {"TemplateFile", "template", "file", "", "Box.lbl", 2500, false, 0, 0,
      stored("labels", "E_Box.prn")},
-    {"TemplateBin", "template", "bin", "", "Box.lbl", 300 * 1024 + 1, true, 0,
+    {"TemplateBin", "template", "bin", "", "Box.lbl", 300 * 1024 + 1, true, 0, 1024,
      stored("labels", "E_Box.prn")},
-    {"AutoTemplateFile", "auto template", "file", "", "a.b.c", 3000, true, 0,
+    {"AutoTemplateFile", "auto template", "file", "", "a.b.c", 3000, true, 0, 0,
      stored("autoform", "E_a.b.prn")},
-    {"AutoTemplateBin", "auto template", "bin", "", "Auto", 200 * 1024 + 9, false, 0,
+    {"AutoTemplateBin", "auto template", "bin", "", "Auto", 200 * 1024 + 9, false, 0, 1024,
      stored("autoform", "E_Auto.prn")},
-    {"ApplicationFile", "application", "file", "", "app.bin", 300 * 1024 + 11, false, 0,
+    {"ApplicationFile", "application", "file", "", "app.bin", 300 * 1024 + 11, false, 0, 0,
      stored("application", "E_app.bin")},
-    {"FirmwareBin", "firmware", "bin", "", "fw.bin", 300 * 1024 + 3, true, 0, kFirmware},
-    {"FirmwareYmodem", "firmware", "ymodem", "", "fw.bin", 100 * 1024 + 500, false, 0, kFirmware},
-    {"FirmwareYmodemExactBlocks", "firmware", "ymodem", "", "fw.bin", 2048, true, 0, kFirmware},
-    {"FirmwareDfuImg", "firmware", "dfu-img", "", "fw.img", 0, true, 0, kFirmware},
-    {"WifiFirmware", "wifi firmware", "file", "", "wifi.bin", 100 * 1024 + 9, false, 0, kWifi},
+    {"FirmwareBin", "firmware", "bin", "", "fw.bin", 300 * 1024 + 3, true, 0, 1024, kFirmware},
+    {"FirmwareYmodem", "firmware", "ymodem", "", "fw.bin", 100 * 1024 + 500, false, 0, 0,
+     kFirmware},
+    {"FirmwareYmodemExactBlocks", "firmware", "ymodem", "", "fw.bin", 2048, true, 0, 0, kFirmware},
+    {"FirmwareDfuImg", "firmware", "dfu-img", "", "fw.img", 0, true, 0, 0, kFirmware},
+    {"WifiFirmware", "wifi firmware", "file", "", "wifi.bin", 100 * 1024 + 9, false, 0, 1024,
+     kWifi},
 };
 
 class DownloadEndToEnd : public ::testing::TestWithParam<Case> {
@@ -102,6 +107,9 @@ TEST_P(DownloadEndToEnd, PrinterReassemblesTheSourceAndProgressRisesTo100)
     const Case& c = GetParam();
     if (c.packLength != 0)
         device.setPacketLength(c.packLength);
+    testprinter::TransferFaults model;
+    model.fontFrameSize = c.fontFrame;
+    device.setTransferFaults(model);
     const std::string bytes =
         c.size == 0 ? dfuImageFile({3000, 1500 + 7}) : patternBytes(c.size, c.size % 97);
     const std::string path = writeSource(scratchDirectory() + "/" + c.source, bytes);
@@ -113,10 +121,38 @@ TEST_P(DownloadEndToEnd, PrinterReassemblesTheSourceAndProgressRisesTo100)
     EXPECT_EQ(0, final.status);
     EXPECT_EQ(100, final.progress);
 
-    const std::string got = c.received(device);
+    // The last bytes of a transfer may need no answer (^END): the printer
+    // may still be taking them when the library has finished.
+    std::string got = c.received(device);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got != bytes && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        got = c.received(device);
+    }
     EXPECT_EQ(bytes.size(), got.size());
     EXPECT_TRUE(got == bytes) << "the printer's file differs from the source";
     EXPECT_EQ(0, device.transferCounts().badChecks);
+    // Names, frame sizes and fill, packet lengths, modes: all as the printer
+    // takes them; and every byte was part of an exchange.
+    std::string violations;
+    for (const std::string& v : device.violations())
+        violations += v + "\n";
+    EXPECT_EQ("", violations);
+    EXPECT_EQ(0u, device.printData().size());
+    std::vector<testprinter::TransferRecord> packets;
+    for (const testprinter::TransferRecord& unit : device.transfers()) {
+        if (unit.kind == "packet")
+            packets.push_back(unit);
+    }
+    EXPECT_EQ(c.packet == 0, packets.empty());
+    std::size_t sized = 0;
+    while (sized + 1 < packets.size() && packets[sized].length == c.packet)
+        ++sized;
+    EXPECT_EQ(packets.empty() ? 0 : packets.size() - 1, sized)
+        << "packet " << sized << " of " << packets[sized].length << " bytes";
+    if (std::string(c.method) == "ymodem") {
+        EXPECT_EQ(path, device.firmwareName()) << "the header carries the whole path";
+    }
 
     if (c.sync) {
         EXPECT_TRUE(risesTo100On(record, ::GetCurrentThreadId()));

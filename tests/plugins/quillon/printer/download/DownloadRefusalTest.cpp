@@ -2,6 +2,8 @@
 // holds (714), a refused receive-mode handshake (706), the DFU image's reply
 // codes (741 to 746) and a YMODEM start not answered with C (709). Each ends
 // with its status and line, and nothing of the file goes to the printer.
+// A printer that answers the YMODEM header in the other way a printer may
+// (06 alone) ends the transfer with an error, not with a success out of step.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -313,3 +315,59 @@ TEST_F(DownloadRefusal, YmodemPathTooLongForTheHeaderEndsWith698AndSaysWhy)
     EXPECT_TRUE(device.transfers().empty());
     EXPECT_TRUE(device.received().empty()) << "the printer is not switched";
 }
+
+TEST_F(DownloadRefusal, YmodemHeaderAnsweredWithAckAloneEndsWith708AndSendsNoBlock)
+{
+    testprinter::TransferFaults faults;
+    faults.ymodemHeaderAnswer = "\x06";
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.bin", patternBytes(1500));
+    ASSERT_EQ(0, download(id, "firmware", "ymodem", path, true));
+    EXPECT_EQ(708, getProcess(id).status);
+    EXPECT_EQ(1, log.count("download DataIsMissed."));
+    EXPECT_EQ(0, log.count("download start."));
+    const auto units = device.transfers();
+    ASSERT_EQ(2u, units.size());
+    EXPECT_EQ("start", units[0].step);
+    EXPECT_EQ("header", units[1].step);
+}
+
+namespace {
+
+// A printer that answers every 1024-byte chunk of a DFU image (the other
+// reading of the printer's side) leaves answers the library does not expect.
+struct ChunkAnswers {
+    const char* name;
+    long long refusedUnit;  // -1: every unit accepted
+};
+
+// Units of twoRecords(): header 0, chunks 1 to 3, header 4, chunks 5 and 6.
+const ChunkAnswers kChunkAnswers[] = {
+    {"EveryChunkAccepted", -1},
+    {"LastChunkRefused", 6},
+};
+
+class DfuChunkAnswers : public DownloadRefusal,
+                        public ::testing::WithParamInterface<ChunkAnswers> {};
+
+}  // namespace
+
+TEST_P(DfuChunkAnswers, EndInAnErrorNotInASuccessOutOfStep)
+{
+    const ChunkAnswers& c = GetParam();
+    testprinter::TransferFaults faults;
+    faults.dfuAnswerEachChunk = true;
+    faults.refuseDfu = c.refusedUnit;
+    faults.dfuResult = 3;
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.img", twoRecords());
+    ASSERT_EQ(0, download(id, "firmware", "dfu-img", path, true));
+    const Progress p = getProcess(id);
+    EXPECT_NE(0, p.status);
+    EXPECT_EQ(0, log.count("download completed."));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherReading, DfuChunkAnswers, ::testing::ValuesIn(kChunkAnswers),
+                         [](const ::testing::TestParamInfo<ChunkAnswers>& param) {
+                             return std::string(param.param.name);
+                         });
