@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -240,4 +241,42 @@ TEST_F(PrinterConnection, SettingAndDoLinesReachThePrinter)
     EXPECT_EQ("a.txt,12", commands[0].value);
     EXPECT_EQ("do", commands[1].verb);
     EXPECT_EQ("reboot", commands[1].args);
+}
+
+// A printer that streams without ever sending the zero byte: the read ends
+// at its size bound with a failure instead of holding the printer for good.
+TEST_F(PrinterConnection, EofReadOfAnEndlessReplyEndsAtItsBound)
+{
+    device.setValue("stream", pattern(1000));
+    testprinter::Behaviour behaviour = device.behaviour();
+    testprinter::ReplyStyle endless;
+    endless.endless = true;
+    behaviour.keyReplies["stream"] = endless;
+    device.setBehaviour(behaviour);
+    printer.setDelayTime(20);
+    ask("stream");
+
+    auto read = std::async(std::launch::async, [&] { return printer.clearAndReadDataEOF(5); });
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read did not end while the printer streamed";
+        device.dropConnections();  // lets the read end
+    }
+    EXPECT_EQ(-2, read.get());
+    const size_t bound = 1024 * 1024;
+    EXPECT_EQ(bound, printer.getReadBuffer().size());
+}
+
+// A printer that never takes data: the write gives up after ten time-outs
+// in a row that moved no byte.
+TEST_F(PrinterConnection, WriteToAPrinterThatTakesNothingEndsWith322)
+{
+    testprinter::Behaviour behaviour;
+    behaviour.readPauseAfterBytes = 0;
+    behaviour.readPauseMs = 600000;
+    device.setBehaviour(behaviour);
+    const std::string data = pattern(4 * 1024 * 1024);
+    EXPECT_EQ(-322, printer.writeData(data));
+    EXPECT_EQ(-322, printer.lastError());
+    EXPECT_GE(log.count("sendData Sleep: 100 ms "), 10);
+    EXPECT_LT(device.received().size(), data.size());
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -75,6 +76,36 @@ TEST_F(PrinterOperations, SecondOpenOfTheSamePrinterGivesItsId)
     EXPECT_EQ(id, again);
     EXPECT_EQ(1u, printerRegistry().list().size());
     EXPECT_EQ(1, log.count("funcname(PrinterOpen), taskid(t1), code(715), msg(ERROR_ALREADY_EXIST)"));
+}
+
+// A close that has closed the port takes the registry lock last, to drop
+// the entry; an open holding that lock meanwhile must not hand out the
+// printer that is leaving. The close runs here step by step, as the close
+// operation does, with the test holding the registry in between.
+TEST_F(PrinterOperations, OpenDuringACloseMakesANewPrinter)
+{
+    const std::string first = id;
+    ASSERT_TRUE(device.waitForConnections(1, 10000));
+    PrinterBase* taken = printerRegistry().takeExclusive(first);
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(PrinterRegistry::Busy, taken);
+    auto* leaving = static_cast<CZELTPrinter*>(taken);
+
+    printerRegistry().lock();
+    auto closing = std::async(std::launch::async, [leaving] { return leaving->close(); });
+    const bool portClosed = device.waitForAllClosed(10000);
+    std::string second;
+    const int rc = portClosed ? openNet(device, second) : -1;
+    printerRegistry().unlock();
+    EXPECT_EQ(0, closing.get());
+    taken->unlock();
+    delete leaving;
+    ASSERT_TRUE(portClosed);
+    id = second;
+    EXPECT_EQ(0, rc);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(0, QZSetDelayTime("t", second, 50));
+    EXPECT_EQ(716, QZSetDelayTime("t", first, 50));
 }
 
 TEST_F(PrinterOperations, FailedOpenMakesNoEntry)
