@@ -150,7 +150,8 @@ QZ_API int QZ_CALL QZGetErrorString(int code, char* out, int outLen);
  */
 QZ_API int QZ_CALL QZGetUSBPrinterList(char* buffer, int length);
 /* Registers a callback for USB printer arrival and removal (after QZInit);
- * returns its registration id. */
+ * returns its registration id, or 606 when memory ran out (699 for another
+ * failure) and nothing was registered. */
 QZ_API long long QZ_CALL QZAddUSBMonitor(USBNotifyCallback callback, void* context);
 /* Drops a registration. Returns 1. */
 QZ_API int QZ_CALL QZRemoveUSBMonitor(long long id);
