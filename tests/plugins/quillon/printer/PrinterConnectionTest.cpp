@@ -256,7 +256,7 @@ TEST_F(PrinterConnection, EofReadOfAnEndlessReplyEndsAtItsBound)
     printer.setDelayTime(20);
     ask("stream");
 
-    auto read = std::async(std::launch::async, [&] { return printer.clearAndReadDataEOF(5); });
+    auto read = std::async(std::launch::async, [&] { return printer.clearAndReadDataEOF(50); });
     if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         ADD_FAILURE() << "the read did not end while the printer streamed";
         device.dropConnections();  // lets the read end

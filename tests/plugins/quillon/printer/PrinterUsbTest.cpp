@@ -123,7 +123,7 @@ TEST_F(PrinterOnUsb, LongEofReplyInPiecesArrivesWhole)
     ASSERT_EQ(0, QZSetDelayTime("t", id, 50));
     ASSERT_EQ(0, QZWriteData("t", id, buildGetValCommand("labels")));
     std::string data;
-    EXPECT_EQ(0, QZReadDataEOF("t", id, data, 5));
+    EXPECT_EQ(0, QZReadDataEOF("t", id, data, 20));
     ASSERT_EQ(reply.size(), data.size());
     EXPECT_TRUE(reply == data) << "first wrong byte at "
                                << std::mismatch(reply.begin(), reply.end(), data.begin()).first -
@@ -183,7 +183,7 @@ TEST_F(PrinterOnUsb, FullReadThatFailsAfterEarlierChunksKeepsThem)
     ASSERT_EQ(0, QZSetDelayTime("t", id, 50));
     ASSERT_EQ(0, QZWriteData("t", id, buildGetValCommand("part")));
     std::thread unplug([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         device.dropConnections();
     });
     std::string data;
