@@ -4,15 +4,18 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <future>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
+#include "tests/plugins/quillon/printer/FailingAllocation.h"
 #include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace printertest;
@@ -243,4 +246,34 @@ TEST(PrinterOperationsUnderLoad, EightThreadsEnd)
     for (const PrinterInfo& info : printerRegistry().list())
         QZPrinterClose("t", info.id);
     EXPECT_TRUE(printerRegistry().list().empty());
+}
+
+// An open whose port is already open fails later, when the printer id is
+// entered: the printer it made is deleted again, its connection closed and
+// nothing registered. What fails is the first copy of the id's text (an
+// allocation of its length and a terminator, a size that nothing before
+// the port's open allocates: the model table is loaded beforehand, and
+// logging stays off).
+TEST(PrinterOpenOutOfMemory, AfterThePortOpenedLeavesNothingBehind)
+{
+    testprinter::TestPrinter device{tcpPrinterConfig()};
+    ASSERT_TRUE(device.start()) << device.lastError();
+    SdkAcquire();
+    const std::string desc = "zelt:/dev/bus/NET/DEVICE?ip=127.0.0.1+port=" + std::to_string(device.tcpPort());
+    std::string id;
+    bool thrown = false;
+    const std::size_t idLength = std::string("ANY,").size() + desc.size() + 1 + 36;
+    failAllocation(idLength + 1, idLength + 1);
+    try {
+        QZPrinterOpen("t", id, "ANY", desc, "", "", "", "", "", "", "", "", "");
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    ASSERT_TRUE(allowAllocations());
+    SdkRelease();
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ("", id);
+    EXPECT_TRUE(printerRegistry().list().empty());
+    ASSERT_TRUE(device.waitForConnections(1, 5000)) << "the port was not opened";
+    EXPECT_TRUE(device.waitForAllClosed(5000)) << "the port of the failed open is still open";
 }
