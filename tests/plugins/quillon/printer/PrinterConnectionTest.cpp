@@ -12,6 +12,7 @@
 #include "plugins/quillon/printer/PrinterCommand.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
 #include "plugins/quillon/printer/PrinterState.h"
+#include "tests/plugins/quillon/printer/FailingAllocation.h"
 #include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace printertest;
@@ -279,4 +280,26 @@ TEST_F(PrinterConnection, WriteToAPrinterThatTakesNothingEndsWith322)
     EXPECT_EQ(-322, printer.lastError());
     EXPECT_GE(log.count("sendData Sleep: 100 ms "), 10);
     EXPECT_LT(device.received().size(), data.size());
+}
+
+// A read that fails after earlier chunks (here the read buffer cannot grow
+// for the second chunk) keeps what the earlier chunks brought, with 0.
+// Logging stays off, so that no log line is the first large allocation.
+TEST(PrinterConnectionFailure, EofReadThatFailsAfterTheFirstChunkKeepsIt)
+{
+    testprinter::TestPrinter device{tcpPrinterConfig()};
+    ASSERT_TRUE(device.start()) << device.lastError();
+    CZELTPrinter printer{false};
+    ASSERT_EQ(0, printer.open("ANY", netDesc(device)));
+    const std::string list = pattern(10000) + std::string(1, '\0');
+    device.setValue("labels", list);
+    ASSERT_EQ(0, printer.writeData(buildGetValCommand("labels")));
+    ASSERT_TRUE(device.waitForCommands(1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    failAllocation(8000);  // the read buffer's growth for a second chunk
+    const int rc = printer.clearAndReadDataEOF(5);
+    ASSERT_TRUE(allowAllocations());
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(list.substr(0, 4096), printer.getReadBuffer());
 }
