@@ -116,7 +116,8 @@ QZ_API int QZ_CALL QZWriteData(const char* printerid, const char* data, int leng
  * Reading. The bytes read are copied to buffer (no terminator) and their
  * count to *outLen; on any failure *outLen is 0. 718 when bufferLen is
  * smaller than what was read. Between empty polls a read pauses the delay
- * time (QZSetDelayTime, 200 ms for a new printer).
+ * time (QZSetDelayTime, 200 ms for a new printer). A port that fails
+ * during a read gives -331, unless bytes came before: those are the result.
  */
 /* Exactly num bytes; an empty poll uses up one of trytime tries (at least
  * one read is made). Fewer bytes than num still give 0: compare *outLen. */
@@ -127,7 +128,9 @@ QZ_API int QZ_CALL QZReadDataFull(const char* printerid, char* buffer, unsigned 
 QZ_API int QZ_CALL QZReadDataExist(const char* printerid, char* buffer, unsigned bufferLen,
                                    int* outLen, int trytime);
 /* Up to and including a zero byte, polling up to trytime times; a reply of
- * several thousand bytes arrives whole. Nothing at all gives -332. */
+ * several thousand bytes arrives whole. Nothing at all gives -332. A reply
+ * may be at most 1 MiB (1,048,576 bytes, zero byte included): a printer
+ * that sends more without a zero byte ends the read with -2. */
 QZ_API int QZ_CALL QZReadDataEOF(const char* printerid, char* buffer, unsigned bufferLen,
                                  int* outLen, int trytime);
 /* The pause between read polls in milliseconds; below 20 becomes 20. */
@@ -147,7 +150,8 @@ QZ_API int QZ_CALL QZGetErrorString(int code, char* out, int outLen);
  */
 QZ_API int QZ_CALL QZGetUSBPrinterList(char* buffer, int length);
 /* Registers a callback for USB printer arrival and removal (after QZInit);
- * returns its registration id. */
+ * returns its registration id, or 606 when memory ran out (699 for another
+ * failure) and nothing was registered. */
 QZ_API long long QZ_CALL QZAddUSBMonitor(USBNotifyCallback callback, void* context);
 /* Drops a registration. Returns 1. */
 QZ_API int QZ_CALL QZRemoveUSBMonitor(long long id);

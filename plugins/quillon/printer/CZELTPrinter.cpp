@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kChunk = 4096;
+// No real reply comes near it; a printer that streams without a zero byte
+// must not hold the read (and the printer) for good.
+constexpr std::size_t kLongestEofReply = 1024 * 1024;
 constexpr int kWriteRetryPauseMs = 100;
 constexpr int kWriteTimeoutsWithoutProgress = 10;
 constexpr int kReconnectAttempts = 10;
@@ -163,6 +166,9 @@ int CZELTPrinter::close()
 {
     if (handle_ == nullptr)
         return lastError_;
+    // The entry is dropped last, under the registry lock, which an open may
+    // hold meanwhile: its duplicate test must pass this printer by.
+    setClosing(true);
     if (!dfuMode_) {
         lastError_ = SdkClosePort(handle_);
         logDeviceError(lastError_);
@@ -178,6 +184,7 @@ int CZELTPrinter::close()
         printerRegistry().removeById(getId());
         setState(PrinterDisconnected);
     }
+    setClosing(false);
     return lastError_;
 }
 
@@ -290,34 +297,34 @@ int CZELTPrinter::ReadDataEOF(int trytime)
         return failNotOpen();
     const int tries = trytime == 0 ? 1 : trytime;
     const char end = '\0';
-    bool any = false;
+    const std::size_t start = readBuffer_.size();
     try {
         for (;;) {
+            const std::size_t taken = readBuffer_.size() - start;
+            if (taken == kLongestEofReply) {
+                lastError_ = ZELT_IO_ERR_BUFFER;
+                return lastError_;
+            }
+            const int room = static_cast<int>(std::min<std::size_t>(kChunk, kLongestEofReply - taken));
             char chunk[kChunk] = {};
             int got = 0;
             const int rc =
-                SdkReadMarkedEx(handle_, chunk, 0, kChunk, nullptr, &end, &got, tries, delayTime_);
-            // The chunk is full and the zero byte is still to come: keep it
-            // and read on, so that a long reply arrives whole. The device says
-            // so with -2, or, when its polls ran out just as the chunk filled,
-            // with a time-out and a full chunk.
-            if (rc == ZELT_IO_ERR_BUFFER || (rc == ZELT_IO_ERR_READ_TIMEOUT && got == kChunk)) {
+                SdkReadMarkedEx(handle_, chunk, 0, room, nullptr, &end, &got, tries, delayTime_);
+            // The chunk is full and the zero byte is still to come: read on,
+            // so that a long reply arrives whole.
+            if (rc == ZELT_IO_ERR_BUFFER && got > 0) {
                 appendChunk("ReadDataEOF", chunk, got);
-                any = true;
                 continue;
             }
             if (readFailed(rc))
-                return lastError_;
-            if (got > 0) {
+                break;
+            if (got > 0)
                 appendChunk("ReadDataEOF", chunk, got);
-                any = true;
-            }
-            lastError_ = any ? 0 : ZELT_IO_ERR_READ_TIMEOUT;
+            lastError_ = readBuffer_.size() > start ? 0 : ZELT_IO_ERR_READ_TIMEOUT;
             break;
         }
     } catch (...) {
         lastError_ = ZELT_IO_ERR_READ;
-        return lastError_;
     }
     return readBuffer_.empty() ? lastError_ : 0;
 }
@@ -333,7 +340,7 @@ int CZELTPrinter::ReadDataExist(int trytime)
             int got = 0;
             const int rc = SdkReadMarked(handle_, chunk, 0, kChunk, nullptr, nullptr, &got, 0);
             if (readFailed(rc))
-                return lastError_;
+                break;
             lastError_ = rc;
             if (got > 0) {
                 appendChunk("ReadDataExist", chunk, got);
@@ -354,7 +361,6 @@ int CZELTPrinter::ReadDataExist(int trytime)
         }
     } catch (...) {
         lastError_ = ZELT_IO_ERR_READ;
-        return lastError_;
     }
     return readBuffer_.empty() ? lastError_ : 0;
 }
@@ -373,7 +379,7 @@ int CZELTPrinter::ReadDataFull(unsigned len, int trytime)
             const int rc = SdkReadData(handle_, chunk, ask, &got);
             got = std::clamp(got, 0, ask);
             if (readFailed(rc))
-                return lastError_;
+                break;
             lastError_ = rc;
             if (got == 0) {
                 if (len == 0 || trytime <= 0)
@@ -394,7 +400,6 @@ int CZELTPrinter::ReadDataFull(unsigned len, int trytime)
         } while (trytime > 0);
     } catch (...) {
         lastError_ = ZELT_IO_ERR_READ;
-        return lastError_;
     }
     return readBuffer_.empty() ? lastError_ : 0;
 }

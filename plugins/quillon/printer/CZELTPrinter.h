@@ -50,10 +50,13 @@ public:
     int sendData(const void* data, int length);
 
     // The three read modes; each appends to the read buffer. Result 0 when the
-    // read buffer holds bytes afterwards.
+    // read buffer holds bytes afterwards, also when the port failed after
+    // earlier chunks (the failed call's own bytes are not kept); a failure
+    // with nothing read gives -331.
     // EOF: until a zero byte (kept) or trytime polls (0 counts as 1) found
     // nothing more; -332 when no byte came. A reply longer than one 4096-byte
-    // chunk is read on to its end.
+    // chunk is read on to its end, up to 1 MiB (1,048,576 bytes, zero byte
+    // included): a longer one ends the read with -2.
     int ReadDataEOF(int trytime);
     // Exist: whatever arrives, polling up to trytime times (0 counts as 1)
     // with the delay time between empty polls; 0 also when nothing came.

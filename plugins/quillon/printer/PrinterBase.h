@@ -1,6 +1,7 @@
 // A printer's identity texts and the snapshot that lists read.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "plugins/quillon/printer/ExclusiveBase.h"
@@ -28,6 +29,10 @@ public:
     // model + "," + desc
     std::string getDescription() const;
 
+    // True while a close of this printer runs: it is about to leave the
+    // registry, and an open must not hand it out as already open.
+    bool closing() const { return closing_.load(); }
+
     std::string model() const;
     std::string desc() const;
     std::string vidpid() const;
@@ -37,8 +42,10 @@ protected:
     void setIdentity(const std::string& model, const std::string& desc, const std::string& vidpid,
                      const std::string& sn);
     void setDesc(const std::string& desc);
+    void setClosing(bool closing) { closing_.store(closing); }
 
 private:
+    std::atomic<bool> closing_{false};
     std::string model_;
     std::string desc_;
     std::string vidpid_;

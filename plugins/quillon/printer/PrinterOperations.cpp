@@ -1,6 +1,7 @@
 #include "plugins/quillon/printer/PrinterOperations.h"
 
 #include <functional>
+#include <memory>
 
 #include "libmvk/error/MyLambdaGuard.h"
 #include "libmvk/log/LogTemplates.h"
@@ -84,17 +85,22 @@ int QZPrinterOpen(std::string taskId, std::string& printerId, std::string model,
                  getErrorName(ERROR_MEMORY));
         return ERROR_MEMORY;
     }
+    // The new printer is this open's until its id is handed out: every way
+    // out before that, an exception included, deletes it (which closes its
+    // port and drops its entry), still under the registry lock.
+    std::unique_ptr<PrinterBase, void (*)(PrinterBase*)> made(
+        printer, [](PrinterBase* p) { deletePrinter(p); });
     const int code = static_cast<CZELTPrinter*>(printer)->open(model, desc);
     if (code != 0) {
         LogError("funcname(%s), taskid(%s), code(%d), msg(%s)", funcname, taskId, code,
                  getSystemErrorText(code));
-        deletePrinter(printer);
         return code;
     }
     const std::string id = printer->getId();
-    printerId = id;
     LogInfo("funcname(%s), taskid(%s), model(%s), desc(%s), printerid(%d)", funcname, taskId,
             model, desc, id);
+    printerId = id;
+    made.release();
     return 0;
 }
 

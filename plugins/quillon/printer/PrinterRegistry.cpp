@@ -39,6 +39,8 @@ std::string PrinterRegistry::findOpen(const std::string& model, const std::strin
 {
     mylib::ScopedLock hold(lock_);
     for (const auto& entry : printers_) {
+        if (entry.second->closing())
+            continue;
         const PrinterInfo info = entry.second->getInfo();
         if (info.model == model && info.desc == desc)
             return entry.second->getId();

@@ -29,7 +29,7 @@ public:
     // The key under which this object is stored, or "".
     std::string idOf(const PrinterBase* printer);
     // The id of the first printer (in id order) with exactly this model and
-    // desc, or "".
+    // desc that is not being closed, or "".
     std::string findOpen(const std::string& model, const std::string& desc);
     // The printer after a successful try of its use lock, Busy when the try
     // failed, null when no printer has this id. Never waits for a printer.

@@ -31,7 +31,7 @@ int refuse(const char* exportName, int code)
 // it and the process would end. A failed allocation (a huge write, say)
 // reports 606, anything else 699.
 template <typename F>
-int shielded(F&& body)
+auto shielded(F&& body) -> decltype(body())
 {
     try {
         return body();
@@ -235,7 +235,9 @@ int QZ_CALL QZGetUSBPrinterList(char* buffer, int length)
 
 long long QZ_CALL QZAddUSBMonitor(USBNotifyCallback callback, void* context)
 {
-    return usbMonitorAdd(callback, context);
+    return shielded([&]() -> long long {
+        return usbMonitorAdd(callback, context);
+    });
 }
 
 int QZ_CALL QZRemoveUSBMonitor(long long id)

@@ -7,6 +7,25 @@
 
 namespace {
 
+// A USB port hands out whole packets: asked for fewer bytes than a packet
+// holds, it keeps only the packet's last bytes (the stream core's rule for
+// small reads).
+constexpr int kUsbPacket = 64;
+
+// What the next poll asks the port for. Once part of the room is filled, a
+// USB port is asked for whole packets only, so that none of what it takes
+// is lost; 0 when the room holds no further request.
+int nextRequest(const zelt_io_port* port, bool collecting, int room, int stored) {
+    if (!collecting) {
+        return room;
+    }
+    const int rest = room - stored;
+    if (stored == 0 || port->type != ZELT_IO_PORT_USB) {
+        return rest;
+    }
+    return rest / kUsbPacket * kUsbPacket;
+}
+
 void pause(std::int64_t ms) {
     // INFINITE (0xFFFFFFFF) would never wake up.
     const std::int64_t longest = 0xFFFFFFFE;
@@ -36,7 +55,7 @@ int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int siz
         int received = 0;
         // Once collecting, ask only for what still fits: bytes taken from
         // the port beyond the room would be lost to the next read.
-        const int wanted = collecting ? room - stored : room;
+        const int wanted = nextRequest(port, collecting, room, stored);
         if (wanted == 0) {
             overflow = true;
             break;
@@ -58,6 +77,12 @@ int printer_read_marked_ex(zelt_io_port* port, char* buffer, int offset, int siz
             found = end != nullptr && byte == *end;
         }
         if (found || overflow || (result != 0 && result != ZELT_IO_ERR_READ_TIMEOUT)) {
+            break;
+        }
+        // The room is as full as it can get and the end marker is still to
+        // come: the reply does not fit, whichever poll this was.
+        if (end != nullptr && nextRequest(port, collecting, room, stored) == 0) {
+            overflow = true;
             break;
         }
         if (tries != 0 && delayMs != 0) {

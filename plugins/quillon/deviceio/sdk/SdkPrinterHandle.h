@@ -59,8 +59,10 @@ int SdkReadData(SdkPrinterHandle* handle, void* buffer, int length, int* done);
 // buffer[offset .. size). start and end point at one marker byte each or are
 // null: without start everything is kept from the first byte, without end
 // all tries are run. The Ex form pauses delayMs between polls. A reply that
-// outgrows the room gives -2 with the room full; no byte beyond the room is
-// taken from the port, so the next read goes on where this one stopped.
+// outgrows the room gives -2 with what fits (a USB port may leave up to 63
+// bytes of the room empty: it is asked for whole packets); no byte beyond
+// those kept is taken from the port, so the next read goes on where this
+// one stopped.
 int SdkReadMarked(SdkPrinterHandle* handle, char* buffer, int offset, int size, const char* start,
                   const char* end, int* done, int tries);
 int SdkReadMarkedEx(SdkPrinterHandle* handle, char* buffer, int offset, int size,

@@ -134,13 +134,15 @@ void Session::reply(const std::string& bytes, const ReplyStyle& style) {
     if (style.silent || bytes.empty() || shouldEnd()) return;
     if (style.delayMs > 0 && !pause(style.delayMs)) return;
     const size_t piece = style.chunkSize == 0 ? bytes.size() : style.chunkSize;
-    for (size_t offset = 0; offset < bytes.size(); offset += piece) {
-        if (offset > 0 && style.chunkGapMs > 0 && !pause(style.chunkGapMs)) return;
-        if (!channel_.write(bytes.substr(offset, piece))) {
-            ended_ = true;
-            return;
+    do {
+        for (size_t offset = 0; offset < bytes.size(); offset += piece) {
+            if (offset > 0 && style.chunkGapMs > 0 && !pause(style.chunkGapMs)) return;
+            if (!channel_.write(bytes.substr(offset, piece))) {
+                ended_ = true;
+                return;
+            }
         }
-    }
+    } while (style.endless && !shouldEnd());
 }
 
 }  // namespace quillon::testprinter

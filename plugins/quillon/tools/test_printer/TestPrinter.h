@@ -48,6 +48,9 @@ struct ReplyStyle {
     size_t chunkSize = 0;    // 0: the reply in one write; else pieces of this size
     int chunkGapMs = 0;      // pause between two pieces
     bool silent = false;     // never answer
+    // After the reply, send it again and again until the connection ends:
+    // a printer that streams without end (a reply without its zero byte).
+    bool endless = false;
 };
 
 // Faults of the file transfers. Packets, frames, YMODEM blocks and DFU units

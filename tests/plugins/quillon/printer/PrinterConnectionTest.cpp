@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "plugins/quillon/printer/PrinterCommand.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
 #include "plugins/quillon/printer/PrinterState.h"
+#include "tests/plugins/quillon/printer/FailingAllocation.h"
 #include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace printertest;
@@ -247,4 +249,64 @@ TEST_F(PrinterConnection, SettingAndDoLinesReachThePrinter)
     EXPECT_EQ("a.txt,12", commands[0].value);
     EXPECT_EQ("do", commands[1].verb);
     EXPECT_EQ("reboot", commands[1].args);
+}
+
+// A printer that streams without ever sending the zero byte: the read ends
+// at its size bound with a failure instead of holding the printer for good.
+TEST_F(PrinterConnection, EofReadOfAnEndlessReplyEndsAtItsBound)
+{
+    device.setValue("stream", pattern(1000));
+    testprinter::Behaviour behaviour = device.behaviour();
+    testprinter::ReplyStyle endless;
+    endless.endless = true;
+    behaviour.keyReplies["stream"] = endless;
+    device.setBehaviour(behaviour);
+    printer.setDelayTime(20);
+    ask("stream");
+
+    auto read = std::async(std::launch::async, [&] { return printer.clearAndReadDataEOF(50); });
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read did not end while the printer streamed";
+        device.dropConnections();  // lets the read end
+    }
+    EXPECT_EQ(-2, read.get());
+    const size_t bound = 1024 * 1024;
+    EXPECT_EQ(bound, printer.getReadBuffer().size());
+}
+
+// A printer that never takes data: the write gives up after ten time-outs
+// in a row that moved no byte.
+TEST_F(PrinterConnection, WriteToAPrinterThatTakesNothingEndsWith322)
+{
+    testprinter::Behaviour behaviour;
+    behaviour.readPauseAfterBytes = 0;
+    behaviour.readPauseMs = 600000;
+    device.setBehaviour(behaviour);
+    const std::string data = pattern(4 * 1024 * 1024);
+    EXPECT_EQ(-322, printer.writeData(data));
+    EXPECT_EQ(-322, printer.lastError());
+    EXPECT_GE(log.count("sendData Sleep: 100 ms "), 10);
+    EXPECT_LT(device.received().size(), data.size());
+}
+
+// A read that fails after earlier chunks (here the read buffer cannot grow
+// for the second chunk) keeps what the earlier chunks brought, with 0.
+// Logging stays off, so that no log line is the first large allocation.
+TEST(PrinterConnectionFailure, EofReadThatFailsAfterTheFirstChunkKeepsIt)
+{
+    testprinter::TestPrinter device{tcpPrinterConfig()};
+    ASSERT_TRUE(device.start()) << device.lastError();
+    CZELTPrinter printer{false};
+    ASSERT_EQ(0, printer.open("ANY", netDesc(device)));
+    const std::string list = pattern(10000) + std::string(1, '\0');
+    device.setValue("labels", list);
+    ASSERT_EQ(0, printer.writeData(buildGetValCommand("labels")));
+    ASSERT_TRUE(device.waitForCommands(1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    failAllocation(8000);  // the read buffer's growth for a second chunk
+    const int rc = printer.clearAndReadDataEOF(5);
+    ASSERT_TRUE(allowAllocations());
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(list.substr(0, 4096), printer.getReadBuffer());
 }

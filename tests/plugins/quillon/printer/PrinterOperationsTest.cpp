@@ -4,14 +4,18 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "plugins/quillon/deviceio/sdk/SdkPrinterHandle.h"
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
+#include "tests/plugins/quillon/printer/FailingAllocation.h"
 #include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace printertest;
@@ -75,6 +79,36 @@ TEST_F(PrinterOperations, SecondOpenOfTheSamePrinterGivesItsId)
     EXPECT_EQ(id, again);
     EXPECT_EQ(1u, printerRegistry().list().size());
     EXPECT_EQ(1, log.count("funcname(PrinterOpen), taskid(t1), code(715), msg(ERROR_ALREADY_EXIST)"));
+}
+
+// A close that has closed the port takes the registry lock last, to drop
+// the entry; an open holding that lock meanwhile must not hand out the
+// printer that is leaving. The close runs here step by step, as the close
+// operation does, with the test holding the registry in between.
+TEST_F(PrinterOperations, OpenDuringACloseMakesANewPrinter)
+{
+    const std::string first = id;
+    ASSERT_TRUE(device.waitForConnections(1, 10000));
+    PrinterBase* taken = printerRegistry().takeExclusive(first);
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(PrinterRegistry::Busy, taken);
+    auto* leaving = static_cast<CZELTPrinter*>(taken);
+
+    printerRegistry().lock();
+    auto closing = std::async(std::launch::async, [leaving] { return leaving->close(); });
+    const bool portClosed = device.waitForAllClosed(10000);
+    std::string second;
+    const int rc = portClosed ? openNet(device, second) : -1;
+    printerRegistry().unlock();
+    EXPECT_EQ(0, closing.get());
+    taken->unlock();
+    delete leaving;
+    ASSERT_TRUE(portClosed);
+    id = second;
+    EXPECT_EQ(0, rc);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(0, QZSetDelayTime("t", second, 50));
+    EXPECT_EQ(716, QZSetDelayTime("t", first, 50));
 }
 
 TEST_F(PrinterOperations, FailedOpenMakesNoEntry)
@@ -212,4 +246,34 @@ TEST(PrinterOperationsUnderLoad, EightThreadsEnd)
     for (const PrinterInfo& info : printerRegistry().list())
         QZPrinterClose("t", info.id);
     EXPECT_TRUE(printerRegistry().list().empty());
+}
+
+// An open whose port is already open fails later, when the printer id is
+// entered: the printer it made is deleted again, its connection closed and
+// nothing registered. What fails is the first copy of the id's text (an
+// allocation of its length and a terminator, a size that nothing before
+// the port's open allocates: the model table is loaded beforehand, and
+// logging stays off).
+TEST(PrinterOpenOutOfMemory, AfterThePortOpenedLeavesNothingBehind)
+{
+    testprinter::TestPrinter device{tcpPrinterConfig()};
+    ASSERT_TRUE(device.start()) << device.lastError();
+    SdkAcquire();
+    const std::string desc = "zelt:/dev/bus/NET/DEVICE?ip=127.0.0.1+port=" + std::to_string(device.tcpPort());
+    std::string id;
+    bool thrown = false;
+    const std::size_t idLength = std::string("ANY,").size() + desc.size() + 1 + 36;
+    failAllocation(idLength + 1, idLength + 1);
+    try {
+        QZPrinterOpen("t", id, "ANY", desc, "", "", "", "", "", "", "", "", "");
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    ASSERT_TRUE(allowAllocations());
+    SdkRelease();
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ("", id);
+    EXPECT_TRUE(printerRegistry().list().empty());
+    ASSERT_TRUE(device.waitForConnections(1, 5000)) << "the port was not opened";
+    EXPECT_TRUE(device.waitForAllClosed(5000)) << "the port of the failed open is still open";
 }

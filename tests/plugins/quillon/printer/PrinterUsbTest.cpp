@@ -2,13 +2,18 @@
 // shown one printer whose device path is the test printer's named pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "plugins/quillon/deviceio/usb/usb_printer_source.h"
 #include "plugins/quillon/printer/CZELTPrinter.h"
 #include "plugins/quillon/printer/PrinterCommand.h"
 #include "plugins/quillon/printer/PrinterOperations.h"
 #include "plugins/quillon/printer/PrinterRegistry.h"
+#include "plugins/quillon/printer/PrinterState.h"
 #include "tests/plugins/quillon/printer/PrinterTestSupport.h"
 
 using namespace printertest;
@@ -96,4 +101,97 @@ TEST_F(PrinterOnUsb, AnUnknownSerialIsNotFound)
     EXPECT_LT(rc, 0) << "a device I/O code";
     EXPECT_EQ("", other);
     EXPECT_TRUE(printerRegistry().list().empty());
+}
+
+// A long reply in pieces that leave a few bytes of room at the end of each
+// chunk: the USB port hands out whole packets only, and no byte may get
+// lost between the chunks.
+TEST_F(PrinterOnUsb, LongEofReplyInPiecesArrivesWhole)
+{
+    std::string reply(10001, '\0');
+    for (size_t i = 0; i + 1 < reply.size(); ++i)
+        reply[i] = static_cast<char>('A' + i % 26);
+    device.setValue("labels", reply);
+    testprinter::Behaviour behaviour = device.behaviour();
+    testprinter::ReplyStyle pieces;
+    pieces.chunkSize = 4090;
+    pieces.chunkGapMs = 50;
+    behaviour.keyReplies["labels"] = pieces;
+    device.setBehaviour(behaviour);
+
+    ASSERT_EQ(0, QZPrinterOpen("t", id, "ANY", "", "USB", "", "", "", "", "", "SN123", "", ""));
+    ASSERT_EQ(0, QZSetDelayTime("t", id, 50));
+    ASSERT_EQ(0, QZWriteData("t", id, buildGetValCommand("labels")));
+    std::string data;
+    EXPECT_EQ(0, QZReadDataEOF("t", id, data, 20));
+    ASSERT_EQ(reply.size(), data.size());
+    EXPECT_TRUE(reply == data) << "first wrong byte at "
+                               << std::mismatch(reply.begin(), reply.end(), data.begin()).first -
+                                      reply.begin();
+}
+
+// The printer is gone for good: every attempt fails, the last attempt's code
+// is the result, and the printer stays disconnected.
+TEST_F(PrinterOnUsb, ReconnectWhoseAttemptsAllFail)
+{
+    ASSERT_EQ(0, QZPrinterOpen("t", id, "ANY", "", "USB", "", "", "", "", "", "SN123", "", ""));
+    usb_set_printer_source([] { return UsbEnumeration(); });
+    PrinterBase* taken = printerRegistry().takeExclusive(id);
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(PrinterRegistry::Busy, taken);
+    auto* printer = static_cast<CZELTPrinter*>(taken);
+    EXPECT_EQ(-372, printer->reConnect(""));  // no USB printer matches
+    EXPECT_EQ(PrinterDisconnected, printer->state());
+    EXPECT_EQ("USB,SN123", printer->desc());
+    taken->unlock();
+    EXPECT_EQ(10, log.count("reConnect retry..."));
+}
+
+// After a reconnect that found no printer the port stays closed: each read
+// mode reports the port's failure as -331 and keeps nothing.
+TEST_F(PrinterOnUsb, ReadsOfAPortLeftClosedFail331)
+{
+    ASSERT_EQ(0, QZPrinterOpen("t", id, "ANY", "", "USB", "", "", "", "", "", "SN123", "", ""));
+    usb_set_printer_source([] { return UsbEnumeration(); });
+    ASSERT_EQ(-372, QZPrinterReOpen("t", id));
+    const struct {
+        const char* mode;
+        std::function<int(std::string&)> read;
+    } reads[] = {
+        {"EOF", [&](std::string& data) { return QZReadDataEOF("t", id, data, 2); }},
+        {"Exist", [&](std::string& data) { return QZReadDataExist("t", id, data, 2); }},
+        {"Full", [&](std::string& data) { return QZReadDataFull("t", id, data, 8, 2); }},
+    };
+    for (const auto& r : reads) {
+        std::string data = "kept";
+        EXPECT_EQ(-331, r.read(data)) << r.mode;
+        EXPECT_EQ("kept", data) << r.mode;
+    }
+    // The port's own code is logged by each read.
+    EXPECT_EQ(3, log.count("(Code: -309 )"));
+}
+
+// The printer goes away part way through a reply: the bytes that came
+// before are the result.
+TEST_F(PrinterOnUsb, FullReadThatFailsAfterEarlierChunksKeepsThem)
+{
+    std::string reply(5000, '\0');
+    for (size_t i = 0; i < reply.size(); ++i)
+        reply[i] = static_cast<char>('a' + i % 26);
+    device.setValue("part", reply);
+    ASSERT_EQ(0, QZPrinterOpen("t", id, "ANY", "", "USB", "", "", "", "", "", "SN123", "", ""));
+    ASSERT_EQ(0, QZSetDelayTime("t", id, 50));
+    ASSERT_EQ(0, QZWriteData("t", id, buildGetValCommand("part")));
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        device.dropConnections();
+    });
+    std::string data;
+    const int rc = QZReadDataFull("t", id, data, 10000, 100);
+    unplug.join();
+    EXPECT_EQ(0, rc);
+    EXPECT_FALSE(data.empty());
+    EXPECT_TRUE(data.size() <= reply.size() && reply.compare(0, data.size(), data) == 0)
+        << data.size() << " bytes";
+    EXPECT_GE(log.count("ReadDataFull: "), 1);
 }

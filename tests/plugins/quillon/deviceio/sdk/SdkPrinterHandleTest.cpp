@@ -344,6 +344,10 @@ INSTANTIATE_TEST_SUITE_P(
         MarkedCase{"NothingToReadWithoutEnd", "", -1, -1, 2, 64, 0, ""},
         MarkedCase{"EndExactlyFillsTheRoom", "abc\n", -1, '\n', 1, 4, 0, "abc\n"},
         MarkedCase{"ReplyLongerThanTheRoomAcrossPolls", "abc", -1, -1, 3, 4, -2, "abc"},
+        // A last poll that fills the room: without an end marker that is all
+        // that was asked for; with one, the reply did not fit.
+        MarkedCase{"LastPollFillsTheRoomWithoutEnd", "abcd", -1, -1, 1, 4, 0, "abcd"},
+        MarkedCase{"LastPollFillsTheRoomBeforeTheEnd", "abcd", -1, 'x', 1, 4, -2, "abcd"},
         // Once collecting, a poll asks only for the room's rest, which the
         // memory port (holding more) refuses: nothing beyond the room is taken.
         MarkedCase{"FramedReplyLongerThanTheRoom", "\x02" "abcd", 0x02, 'x', 2, 5, -2, "abcd"},

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../stream/pipe_peer.h"
 #include "../usb/usb_test_support.h"
@@ -64,6 +66,30 @@ TEST_F(SdkPrinterHandleUsbTest, FramedReplyOfThePrinter) {
     int done = 0;
     EXPECT_EQ(0, SdkReadMarkedEx(handle_, buffer, 0, sizeof buffer, &start, &end, &done, 200, 20));
     EXPECT_EQ(std::string("\x31\x32\x03", 3), std::string(buffer, static_cast<std::size_t>(done)));
+}
+
+// A reply that outgrows the room while it is still arriving: the first read
+// stops with -2, the next one goes on with the very next byte. The pieces
+// are sized so that the room's rest (6 bytes) is below a USB packet.
+TEST_F(SdkPrinterHandleUsbTest, FramedReplyLongerThanTheRoomLosesNoByte) {
+    std::string reply(4190, '\0');
+    for (std::size_t i = 0; i + 1 < reply.size(); ++i) {
+        reply[i] = static_cast<char>('a' + i % 23);
+    }
+    peer_.send(reply.substr(0, 4090));
+    peer_.send_later(400, reply.substr(4090));
+    const char end = '\0';
+    std::vector<char> buffer(4096, '#');
+    int done = -1;
+    EXPECT_EQ(-2, SdkReadMarkedEx(handle_, buffer.data(), 0, 4096, nullptr, &end, &done, 40, 50));
+    ASSERT_GT(done, 0);
+    std::string kept(buffer.data(), static_cast<std::size_t>(done));
+    EXPECT_EQ(0, SdkReadMarkedEx(handle_, buffer.data(), 0, 4096, nullptr, &end, &done, 40, 50));
+    kept.append(buffer.data(), static_cast<std::size_t>(done));
+    ASSERT_EQ(reply.size(), kept.size());
+    EXPECT_TRUE(reply == kept) << "first wrong byte at "
+                               << std::mismatch(reply.begin(), reply.end(), kept.begin()).first -
+                                      reply.begin();
 }
 
 TEST_F(SdkPrinterHandleUsbTest, WrittenBytesReachThePrinter) {
