@@ -165,6 +165,10 @@ TEST_F(QzDownload, FontFramesArriveAndTheOutcomeIsReadBack)
     EXPECT_EQ((std::vector<int>{0, 0, 702}), process(id)) << "no download yet";
     const std::string bytes = pattern(5000, 1);
     SourceFile source("qz_font.bin", bytes);
+    // A model whose font frames hold 2048 bytes, the size "2k" names.
+    testprinter::TransferFaults model;
+    model.fontFrameSize = 2048;
+    device.setTransferFaults(model);
     Callbacks callbacks;
     ASSERT_EQ(0, QZ(QZFontDownLoad)(id.c_str(), "file", source.path(), "2k", &Callbacks::record,
                                      &callbacks, true));
