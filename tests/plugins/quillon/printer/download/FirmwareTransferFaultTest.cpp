@@ -2,6 +2,9 @@
 // YMODEM steps left unanswered, DFU replies missing or refused, a cancel in
 // the middle of either, and a printer that drops its connection when told
 // to enter its OTA mode (the library reopens it and goes on).
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/plugins/quillon/printer/download/DownloadTestSupport.h"
@@ -180,7 +183,14 @@ TEST_F(FirmwareFault, PrinterThatDropsTheConnectionOnEnterOtaIsReopened)
     const std::string path = writeSource(dir + "/fw.bin", bytes);
     ASSERT_EQ(0, firmware("bin", path, true));
     EXPECT_EQ(0, getProcess(id).status);
+    // The printer takes the firmware at ^END, which needs no answer: it may
+    // still be reading when the library has finished.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device.firmware() != bytes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(device.firmware() == bytes);
+    for (const std::string& v : device.violations())
+        ADD_FAILURE() << "the printer refused: " << v;
     EXPECT_GE(device.connections().size(), 2u) << "reopened after the drop";
     EXPECT_EQ(0, QZWriteData("t", id, "after")) << "the reopened connection stays in use";
 }
