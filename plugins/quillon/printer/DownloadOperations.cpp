@@ -31,6 +31,65 @@ void runDownloadThread(void* downloader)
     downloadThread(static_cast<ZeltCommon::DownloadBase*>(downloader));
 }
 
+// Puts a DFU device in the place of the printer of this id (or under a new
+// id when it is empty) and takes it shared; a printer in use stays and gives
+// Busy. The registry stays locked from the first look to the take, so that a
+// second request for the same id finds the device of the first and cannot
+// enter one of its own over it.
+int takeDfuDevice(const std::string& taskid, std::string& printerid, const std::string& desc,
+                  PrinterBase*& taken)
+{
+    PrinterRegistry& registry = printerRegistry();
+    registry.lock();
+    class MVK_MyLambda_0fre : public mylib::MVK_MyLambdaBase<void> {
+    public:
+        void run() override { printerRegistry().unlock(); }
+    } unlockRegistry;
+    mylib::MyLambdaGuard registryGuard(&unlockRegistry);
+
+    taken = registry.takeExclusive(printerid);
+    if (taken == PrinterRegistry::Busy)
+        return 0;
+    if (taken != nullptr) {
+        int code = 0;
+        {
+            class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
+            public:
+                explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
+                void run() override { printer_->unlock(); }
+
+            private:
+                PrinterBase* printer_;
+            } release(taken);
+            mylib::MyLambdaGuard guard(&release);
+            code = static_cast<CZELTPrinter*>(taken)->close();
+        }
+        if (code != 0) {
+            taken = nullptr;
+            logResult(printerid, taskid, code, getSystemErrorText(code));
+            return code;
+        }
+        deleteQuietly(taken);
+    }
+    CZELTPrinter* dfuPrinter = createPrinter(true);
+    if (dfuPrinter == nullptr) {
+        logResult(printerid, taskid, ERROR_MEMORY, getErrorName(ERROR_MEMORY));
+        return ERROR_MEMORY;
+    }
+    const int code = dfuPrinter->open("dfu_device", desc);
+    if (code != 0) {
+        logResult(printerid, taskid, code, getSystemErrorText(code));
+        deleteQuietly(dfuPrinter);
+        return code;
+    }
+    if (!printerid.empty())
+        registry.assignId(dfuPrinter, printerid);
+    else
+        printerid = dfuPrinter->getId();
+    taken = registry.takeShared(printerid);
+    return 0;
+}
+
 }  // namespace
 
 int QZFileDownLoad(std::string taskid, std::string printerid, std::string type,
@@ -58,49 +117,15 @@ int QZFileDownLoad(std::string taskid, std::string printerid, std::string type,
         downloader->setCallback(reinterpret_cast<DownloadProgressCallback>(callback), context);
 
     const bool dfu = type == "firmware" && method == "dfu-standard";
-    PrinterRegistry& registry = printerRegistry();
-    PrinterBase* taken = dfu ? registry.takeExclusive(printerid) : registry.takeShared(printerid);
-
-    if (dfu && taken != PrinterRegistry::Busy) {
-        if (taken != nullptr) {
-            int code = 0;
-            {
-                class MVK_MyLambda_1fre : public mylib::MVK_MyLambdaBase<void> {
-                public:
-                    explicit MVK_MyLambda_1fre(PrinterBase* printer) : printer_(printer) {}
-                    void run() override { printer_->unlock(); }
-
-                private:
-                    PrinterBase* printer_;
-                } release(taken);
-                mylib::MyLambdaGuard guard(&release);
-                code = static_cast<CZELTPrinter*>(taken)->close();
-            }
-            if (code != 0) {
-                deleteQuietly(downloader);
-                logResult(printerid, taskid, code, getSystemErrorText(code));
-                return code;
-            }
-            deleteQuietly(taken);
-        }
-        CZELTPrinter* dfuPrinter = createPrinter(true);
-        if (dfuPrinter == nullptr) {
-            deleteQuietly(downloader);
-            logResult(printerid, taskid, ERROR_MEMORY, getErrorName(ERROR_MEMORY));
-            return ERROR_MEMORY;
-        }
-        const int code = dfuPrinter->open("dfu_device", desc);
+    PrinterBase* taken = nullptr;
+    if (dfu) {
+        const int code = takeDfuDevice(taskid, printerid, desc, taken);
         if (code != 0) {
-            logResult(printerid, taskid, code, getSystemErrorText(code));
             deleteQuietly(downloader);
-            deleteQuietly(dfuPrinter);
             return code;
         }
-        if (!printerid.empty())
-            registry.assignId(dfuPrinter, printerid);
-        else
-            printerid = dfuPrinter->getId();
-        taken = registry.takeShared(printerid);
+    } else {
+        taken = printerRegistry().takeShared(printerid);
     }
 
     int refusal = 0;

@@ -1,6 +1,8 @@
 // Firmware as a DFU image file (mode 4): records of a 76-byte header, whose
 // bytes 4 to 7 give the image length, and the image. The printer answers
-// one byte after each header and one after each whole image.
+// one byte after each header and one after each whole image. A printer that
+// answers more often (for instance every chunk of an image) gets out of step
+// with that exchange; bytes already waiting where no answer is due show it.
 #include <string>
 
 #include "libmvk/log/LogTemplates.h"
@@ -45,6 +47,20 @@ std::uint32_t imageLength(const std::string& data, std::size_t header)
 }
 
 }  // namespace
+
+bool FirmwareDownloader::answersOutOfStep()
+{
+    // Only looks at what has arrived: the default exchange waits no longer
+    // and its bytes on the wire stay the same.
+    printer().clearAndReadDataExist(0);
+    const std::size_t waiting = printer().getReadBuffer().size();
+    if (waiting == 0)
+        return false;
+    LogError("printerid(%s), firmware update img failed, %d answer bytes out of step.", printerId(),
+             static_cast<long long>(waiting));
+    reportStatus(DownloadSlaveResponseFailed);
+    return true;
+}
 
 bool FirmwareDownloader::checkImgResponse(const std::string& answer)
 {
@@ -99,6 +115,8 @@ void FirmwareDownloader::dfuImgTransfer()
                 storeStatus(ERROR_CUSTOM_FileDataIsInvalid);
                 return;
             }
+            if (answersOutOfStep())
+                return;
             printer().writeData(data.substr(pos, kHeaderSize));
             mylib::SleepMs(200);
             printer().clearAndReadDataFull(1, 6);
@@ -147,6 +165,8 @@ void FirmwareDownloader::dfuImgTransfer()
             pos += length;
             reportStatus(DownloadProgressStep, percent(sent));
         }
+        if (answersOutOfStep())
+            return;
         reportStatus(DownloadCompleted);
         reportStatus(DownloadProgressStep, 100.0);
         exitMode();

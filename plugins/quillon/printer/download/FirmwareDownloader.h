@@ -28,6 +28,9 @@ private:
     void dfuImgTransfer();
     // One byte answer of the image transfer; true when accepted (0).
     bool checkImgResponse(const std::string& answer);
+    // True, with 709 and a line, when the printer has sent bytes where the
+    // image transfer expects none.
+    bool answersOutOfStep();
     // Reads one byte with 6 tries after the pause; 708 / 709 when it is
     // missing or not expected.
     bool expectByte(char expected, int pauseMs);

@@ -103,6 +103,14 @@ void FrameExchange::handle(std::string_view unit, ExchangeContext& context) {
     std::string answer(unit.substr(0, 8));
     answer += accepted ? std::string(2, '\0') : std::string("\x01\x00", 2);
     appendLe16(answer, byteSum16(answer));
+    if (!silent && inFaultRun(record.number, faults.zeroReplyBeforeFrame, 1)) {
+        context.reply(std::string(12, '\0'), state_.transferReplyStyle(false));
+    }
+    if (inFaultRun(record.number, faults.splitEchoFrame, 1)) {
+        const size_t at = std::min(faults.splitEchoAt, answer.size());
+        recordAndAnswer(context, record, answer, silent, at, faults.splitEchoGapMs);
+        return;
+    }
     recordAndAnswer(context, record, answer, silent);
 }
 

@@ -66,6 +66,18 @@ struct TransferFaults {
     // carries 01 00 in bytes 8 and 9).
     long long refuseFrame = -1;
     int refuseFrameTimes = 1;
+    // Send 12 zero bytes (a reply whose sum field is 00 00) just before the
+    // echo of this frame (negative: none).
+    long long zeroReplyBeforeFrame = -1;
+    // Send the echo of this frame in two pieces, the first of splitEchoAt
+    // bytes, the second splitEchoGapMs later (negative: none).
+    long long splitEchoFrame = -1;
+    size_t splitEchoAt = 5;
+    int splitEchoGapMs = 0;
+    // Answer this YMODEM step (numbered like the others: 31, header, data
+    // blocks ...) with NAK (15) when it is a data block, without taking it
+    // (negative: none).
+    long long nakBlock = -1;
     // Answer DFU units from this number on with this byte (1 to 6 are the
     // printer's errors), this many in a row.
     long long refuseDfu = -1;

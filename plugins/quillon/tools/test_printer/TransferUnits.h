@@ -12,6 +12,10 @@ namespace quillon::testprinter {
 // record is there before the answer leaves, so a peer that has the answer
 // finds the record.
 void recordAndAnswer(ExchangeContext& context, TransferRecord record, const std::string& answer, bool silent);
+// The same with the answer in two pieces: the bytes before splitAt, then the
+// rest gapMs later.
+void recordAndAnswer(ExchangeContext& context, TransferRecord record, const std::string& answer, bool silent,
+                     size_t splitAt, int gapMs);
 
 // Whether number falls in the run of `times` numbers starting at `from`
 // (from negative: no run; times negative: no end).

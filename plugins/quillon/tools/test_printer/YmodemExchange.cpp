@@ -135,6 +135,8 @@ void YmodemExchange::handle(std::string_view unit, ExchangeContext& context) {
                 if (!record.checkOk || !t.ymodemHeaderTaken || (number != next && !again)) {
                     record.checkOk = false;
                     answer = std::string(1, kNak);
+                } else if (inFaultRun(record.number, faults.nakBlock, 1)) {
+                    answer = std::string(1, kNak);
                 } else if (!again && t.ymodemSize >= 0 && !blockFilled(unit, t.ymodemSize, t.ymodemBlocks)) {
                     t.violations.push_back("YMODEM block " + std::to_string(number) +
                                            " not filled with FF after the file's end");

@@ -258,17 +258,50 @@ TEST_F(Downloads, AnUnknownTypeIsRefusedByTheRequestAndItsFileStays)
     RemoveDirectoryA(requestDirectory(path).c_str());
 }
 
+namespace {
+
+// Every path beneath dir (all levels when deep) whose name holds text.
+std::vector<std::string> entriesNamedWith(const std::string& dir, const std::string& text, bool deep)
+{
+    std::vector<std::string> hits;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return hits;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (name.find(text) != std::string::npos)
+            hits.push_back(dir + name);
+        if (deep && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            const auto below = entriesNamedWith(dir + name + "/", text, true);
+            hits.insert(hits.end(), below.begin(), below.end());
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return hits;
+}
+
+}  // namespace
+
 // Every form of a name that would lead out of the temporary directory is
-// refused with 607, and no file is written anywhere.
+// refused with 607, and no file is written anywhere. The names carry a mark
+// of this process ("@"), so that a search for it sees no other test's
+// files; device names stay as they are.
 TEST_F(Downloads, FileDataNamesThatLeaveTheTemporaryDirectoryAreRefused)
 {
-    for (const char* name :
-         {"../escape.bin", "..\\\\escape.bin", "sub/../../escape.bin", "C:escape.bin", "C:/escape.bin",
-          "c:\\\\windows\\\\escape.bin", "/escape.bin", "\\\\escape.bin", "\\\\\\\\server\\\\share\\\\escape.bin",
-          "//server/share/escape.bin", "\\\\\\\\?\\\\C:\\\\escape.bin", "\\\\\\\\.\\\\COM1", "CON", "nul.bin",
-          "Com1.txt", "lpt9", "AUX .bin", "conout$", "sub/PRN.x", "..", ".", "", "a.bin.", "a.bin ",
-          "a.bin:stream", "a?.bin", "a*.bin", "a|b", "a<b", "a>b", "a\\\"b", "sub//a.bin", "sub/./a.bin",
-          "\\u0001a.bin"}) {
+    const std::string mark = "escape" + std::to_string(GetCurrentProcessId()) + "x" +
+                             std::to_string(GetTickCount());
+    for (std::string name :
+         {"../@.bin", "..\\\\@.bin", "sub/../../@.bin", "C:@.bin", "C:/@.bin",
+          "c:\\\\windows\\\\@.bin", "/@.bin", "\\\\@.bin", "\\\\\\\\server\\\\share\\\\@.bin",
+          "//server/share/@.bin", "\\\\\\\\?\\\\C:\\\\@.bin", "\\\\\\\\.\\\\COM1", "CON", "nul.bin",
+          "Com1.txt", "lpt9", "AUX .bin", "conout$", "sub/PRN.x", "..", ".", "", "@.bin.", "@.bin ",
+          "@.bin:stream", "@?.bin", "@*.bin", "@|b", "@<b", "@>b", "@\\\"b", "sub//@.bin", "sub/./@.bin",
+          "\\u0001@.bin"}) {
+        if (const auto at = name.find('@'); at != std::string::npos)
+            name.replace(at, 1, mark);
         SCOPED_TRACE(name);
         value reply(host_.get());
         EXPECT_EQ(607, call(request("FileDownLoad", id_, fontRequest(name, R"(,"filedata":"41 42")")), reply));
@@ -277,7 +310,13 @@ TEST_F(Downloads, FileDataNamesThatLeaveTheTemporaryDirectoryAreRefused)
     }
     // The file is written just before its download is asked for.
     EXPECT_TRUE(requestedPaths(*log_).empty());
-    EXPECT_FALSE(mylib::FileExists(libraryTempDirectory() + "../escape.bin"));
+    // Where the names lead: the program's directory and all beneath it (the
+    // temporary directory among them), the working directory, the root of
+    // the drive and the Windows directory.
+    const std::string program = libraryTempDirectory() + "../";
+    for (const auto& [dir, deep] : {std::pair<std::string, bool>{program, true}, {"./", false},
+                                    {"/", false}, {"C:/", false}, {"C:/windows/", false}})
+        EXPECT_EQ(std::vector<std::string>{}, entriesNamedWith(dir, mark, deep)) << dir;
     EXPECT_EQ("", device_->font());
 }
 

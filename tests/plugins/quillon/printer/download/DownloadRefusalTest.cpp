@@ -316,6 +316,19 @@ TEST_F(DownloadRefusal, YmodemPathTooLongForTheHeaderEndsWith698AndSaysWhy)
     EXPECT_TRUE(device.received().empty()) << "the printer is not switched";
 }
 
+TEST_F(DownloadRefusal, ApplicationWithMethodBinHasNoTransferAndEndsWith698)
+{
+    // Run on the download thread, as a caller that polls for the end would.
+    const std::string path = writeSource(dir + "/app.bin", patternBytes(1500));
+    ASSERT_EQ(0, download(id, "application", "bin", path, false));
+    const Progress p = waitForFinal(id);
+    EXPECT_EQ(0, p.result);
+    EXPECT_EQ(698, p.status);
+    EXPECT_EQ(1, log.count("download ERROR_FAILED."));
+    EXPECT_EQ(0, log.count("download start."));
+    EXPECT_TRUE(device.received().empty());
+}
+
 TEST_F(DownloadRefusal, YmodemHeaderAnsweredWithAckAloneEndsWith708AndSendsNoBlock)
 {
     testprinter::TransferFaults faults;
@@ -365,6 +378,11 @@ TEST_P(DfuChunkAnswers, EndInAnErrorNotInASuccessOutOfStep)
     const Progress p = getProcess(id);
     EXPECT_NE(0, p.status);
     EXPECT_EQ(0, log.count("download completed."));
+    // With every answer 0 only the surplus answers can end the transfer.
+    if (c.refusedUnit < 0) {
+        EXPECT_EQ(709, p.status);
+        EXPECT_EQ(1, log.count("answer bytes out of step."));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherReading, DfuChunkAnswers, ::testing::ValuesIn(kChunkAnswers),

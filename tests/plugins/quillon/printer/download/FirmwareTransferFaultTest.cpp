@@ -110,6 +110,22 @@ INSTANTIATE_TEST_SUITE_P(Steps, YmodemSilenceAfterStart, ::testing::ValuesIn(kYm
                              return std::string(param.param.name);
                          });
 
+TEST_F(FirmwareFault, YmodemNakOnADataBlockEndsWith709AndSendsNothingMore)
+{
+    testprinter::TransferFaults faults;
+    faults.nakBlock = 3;  // the second data block
+    device.setTransferFaults(faults);
+    const std::string path = writeSource(dir + "/fw.bin", patternBytes(1500));
+    ASSERT_EQ(0, firmware("ymodem", path, true));
+    const Progress p = getProcess(id);
+    EXPECT_EQ(709, p.status);
+    EXPECT_EQ(0, p.progress) << "only the first block's report";
+    EXPECT_EQ(1, log.count("download SlaveResponseFailed."));
+    EXPECT_EQ(0, log.count("download completed."));
+    EXPECT_EQ((std::vector<std::string>{"start", "header", "data", "data"}), ymodemSteps())
+        << "neither the block again nor the 04";
+}
+
 TEST_F(FirmwareFault, DfuHeaderUnansweredEndsWith708)
 {
     testprinter::TransferFaults faults;

@@ -1,5 +1,6 @@
 // How the frame transfer takes the printer's echoes: a refused echo makes
-// it send the frame again, and four refusals end it.
+// it send the frame again, and four refusals end it; a reply with a zero sum
+// is passed over and an echo in two pieces is joined, neither with a resend.
 #include <gtest/gtest.h>
 
 #include "tests/plugins/quillon/printer/download/DownloadTestSupport.h"
@@ -59,3 +60,41 @@ TEST_F(FrameReply, FourRefusedEchoesEndWith709)
     EXPECT_EQ(1, log.count("download SlaveResponseFailed."));
     EXPECT_EQ(4, device.transferCounts().frames) << "four sends of the first frame, no more";
 }
+
+namespace {
+
+struct LateEcho {
+    const char* name;
+    void (*fault)(testprinter::TransferFaults&);
+};
+
+const LateEcho kLateEchoes[] = {
+    {"ZeroSumReplyFirst", [](testprinter::TransferFaults& f) { f.zeroReplyBeforeFrame = 1; }},
+    {"EchoInTwoPiecesApart",
+     [](testprinter::TransferFaults& f) {
+         f.splitEchoFrame = 1;
+         f.splitEchoAt = 5;
+         f.splitEchoGapMs = 500;
+     }},
+};
+
+class LateFrameEcho : public FrameReply, public ::testing::WithParamInterface<LateEcho> {};
+
+}  // namespace
+
+TEST_P(LateFrameEcho, IsTakenWithoutSendingTheFrameAgain)
+{
+    testprinter::TransferFaults faults;
+    GetParam().fault(faults);
+    device.setTransferFaults(faults);
+    ASSERT_EQ(0, sendFont());
+    EXPECT_EQ(0, getProcess(id).status);
+    EXPECT_TRUE(device.font() == bytes);
+    EXPECT_EQ(3, device.transferCounts().frames);
+    EXPECT_EQ(0, log.count("CRC_ERROR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, LateFrameEcho, ::testing::ValuesIn(kLateEchoes),
+                         [](const ::testing::TestParamInfo<LateEcho>& param) {
+                             return std::string(param.param.name);
+                         });
