@@ -9,31 +9,34 @@ set -euo pipefail
 log=${1:?build directory}/Testing/Temporary/LastTest.log
 [ -f "$log" ] || exit 0
 
-awk '
-  function finish() {
+# One pass finds the line range of each retried test's first attempt (a test
+# may log tens of thousands of lines: no attempt's text is kept in memory),
+# printed as "first last name".
+ranges=$(awk '
+  function finish(end) {
     if (name == "") return
-    if (status == "failed" && !(name in first)) { first[name] = block; order[++n] = name }
+    if (status == "failed" && !(name in first)) { first[name] = start " " end; order[++n] = name }
     else if (status == "passed" && (name in first)) retried[name] = 1
-    name = ""; block = ""; status = ""
+    name = ""; status = ""
   }
-  /^[0-9]+\/[0-9]+ Testing: / { finish(); name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name) }
-  name != "" {
-    block = block $0 "\n"
-    if ($0 == "Test Failed.") status = "failed"
-    if ($0 == "Test Passed.") status = "passed"
+  /^[0-9]+\/[0-9]+ Testing: / {
+    finish(NR - 1)
+    name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); start = NR
   }
+  name != "" && $0 == "Test Failed." { status = "failed" }
+  name != "" && $0 == "Test Passed." { status = "passed" }
   END {
-    finish()
-    count = 0
-    for (i = 1; i <= n; ++i) if (order[i] in retried) ++count
-    if (count == 0) exit
-    printf "\n%d test(s) passed only on their second attempt; their first attempt:\n", count
-    for (i = 1; i <= n; ++i) {
-      if (!(order[i] in retried)) continue
-      printf "\n==== %s (first attempt) ====\n%s", order[i], first[order[i]]
-    }
-    printf "\nRetried tests: "
-    for (i = 1; i <= n; ++i) if (order[i] in retried) printf "%s ", order[i]
-    printf "\n"
+    finish(NR)
+    for (i = 1; i <= n; ++i) if (order[i] in retried) print first[order[i]], order[i]
   }
-' "$log"
+' "$log")
+[ -n "$ranges" ] || exit 0
+
+printf '\n%d test(s) passed only on their second attempt; their first attempt:\n' "$(wc -l <<<"$ranges")"
+names=()
+while read -r from to name; do
+  printf '\n==== %s (first attempt) ====\n' "$name"
+  sed -n "${from},${to}p" "$log"
+  names+=("$name")
+done <<<"$ranges"
+printf '\nRetried tests: %s \n' "${names[*]}"

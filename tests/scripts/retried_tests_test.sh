@@ -44,6 +44,16 @@ grep -q "first attempt crashed" <<<"$out" || fail "first attempt output missing"
 ! grep -q "Broken.Twice\|Steady.Passes" <<<"$out" || fail "a test that did not pass on retry is named"
 grep -q "^Retried tests: Flaky.Once $" <<<"$out" || fail "summary line wrong"
 
+# A first attempt of many lines (a test that logs every byte it reads) is
+# printed whole, at once.
+{
+  attempt Chatty.Once Failed "$(for i in $(seq 100000); do echo "log line $i of a long first attempt"; done)"
+  attempt Chatty.Once Passed "fine"
+} >"$work/Testing/Temporary/LastTest.log"
+out=$(bash "$script" "$work")
+grep -q "^log line 100000 of a long first attempt$" <<<"$out" || fail "long first attempt not printed whole"
+grep -q "^Retried tests: Chatty.Once $" <<<"$out" || fail "long attempt: summary line wrong"
+
 # A run without retries prints nothing.
 attempt Steady.Passes Passed "steady" >"$work/Testing/Temporary/LastTest.log"
 [ -z "$(bash "$script" "$work")" ] || fail "output for a run without retries"
