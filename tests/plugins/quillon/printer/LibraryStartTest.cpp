@@ -4,43 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "libmvk/log/LogTemplates.h"
 #include "libmvk/util/Paths.h"
 #include "plugins/quillon/printer/LibraryStart.h"
-#include "tests/support/StdoutCapture.h"
+#include "tests/libmvk/LogTestSupport.h"
 
 namespace {
 
 std::string logDirectory()
 {
     return mylib::GetExeDirectory(true) + "\\log\\" + mylib::GetExeName(true) + "\\";
-}
-
-std::vector<std::string> filesMatching(const std::string& pattern)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace
@@ -58,8 +33,8 @@ TEST(LibraryStart, InitLogsEveryLevelToQuillonFilesAfterBannerAndVersion)
     // Programs that run at the same time may share a file of the same name:
     // ours is the one with the marker.
     std::string log;
-    for (const std::string& name : filesMatching(logDirectory() + "Quillon_*.log")) {
-        const std::string text = readFile(logDirectory() + name);
+    for (const std::string& name : logtest::FilesMatching(logDirectory() + "Quillon_*.log")) {
+        const std::string text = logtest::ReadBytes(logDirectory() + name);
         if (text.find(marker) != std::string::npos)
             log = text;
     }
