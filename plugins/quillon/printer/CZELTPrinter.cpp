@@ -336,14 +336,10 @@ int CZELTPrinter::ReadDataExist(int trytime)
     int tries = trytime == 0 ? 1 : trytime;
     try {
         for (;;) {
-            char chunk[kChunk] = {};
             int got = 0;
-            const int rc = SdkReadMarked(handle_, chunk, 0, kChunk, nullptr, nullptr, &got, 0);
-            if (readFailed(rc))
+            if (!pollExist(got))
                 break;
-            lastError_ = rc;
             if (got > 0) {
-                appendChunk("ReadDataExist", chunk, got);
                 lastError_ = 0;
                 break;
             }
@@ -414,6 +410,33 @@ int CZELTPrinter::clearAndReadDataExist(int trytime)
 {
     readBuffer_.clear();
     return ReadDataExist(trytime);
+}
+
+bool CZELTPrinter::pollExist(int& got)
+{
+    char chunk[kChunk] = {};
+    got = 0;
+    const int rc = SdkReadMarked(handle_, chunk, 0, kChunk, nullptr, nullptr, &got, 0);
+    if (readFailed(rc))
+        return false;
+    lastError_ = rc;
+    if (got > 0)
+        appendChunk("ReadDataExist", chunk, got);
+    return true;
+}
+
+int CZELTPrinter::clearAndPollInput()
+{
+    readBuffer_.clear();
+    if (handle_ == nullptr || handle_ == kDfuMarker)
+        return failNotOpen();
+    try {
+        int got = 0;
+        pollExist(got);
+    } catch (...) {
+        lastError_ = ZELT_IO_ERR_READ;
+    }
+    return readBuffer_.empty() ? lastError_ : 0;
 }
 
 int CZELTPrinter::clearAndReadDataFull(unsigned len, int trytime)

@@ -72,6 +72,10 @@ public:
     void clearReadBuffer() { readBuffer_.clear(); }
     // One poll for stale input, then an empty read buffer.
     void drainInput();
+    // One Exist poll of what has already arrived, into an emptied read
+    // buffer, with no pause after it: a check between the steps of an
+    // exchange that must not slow the exchange down.
+    int clearAndPollInput();
 
     // The pause between read polls; returns the old one. The 20 ms lower
     // bound is applied by the operation layer.
@@ -125,6 +129,8 @@ private:
     int failNotOpen();
     bool readFailed(int code);
     void appendChunk(const char* mode, const char* chunk, int count);
+    // One Exist poll; what it brings is appended. False when the port failed.
+    bool pollExist(int& got);
 
     SdkPrinterHandle* handle_ = nullptr;
     const bool dfuMode_;

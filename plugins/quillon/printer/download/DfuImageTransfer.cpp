@@ -50,9 +50,9 @@ std::uint32_t imageLength(const std::string& data, std::size_t header)
 
 bool FirmwareDownloader::answersOutOfStep()
 {
-    // Only looks at what has arrived: the default exchange waits no longer
-    // and its bytes on the wire stay the same.
-    printer().clearAndReadDataExist(0);
+    // Only looks at what has arrived, without a pause: the default exchange
+    // waits no longer and its bytes on the wire stay the same.
+    printer().clearAndPollInput();
     const std::size_t waiting = printer().getReadBuffer().size();
     if (waiting == 0)
         return false;

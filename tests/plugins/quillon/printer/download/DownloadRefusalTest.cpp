@@ -389,3 +389,19 @@ INSTANTIATE_TEST_SUITE_P(OtherReading, DfuChunkAnswers, ::testing::ValuesIn(kChu
                          [](const ::testing::TestParamInfo<ChunkAnswers>& param) {
                              return std::string(param.param.name);
                          });
+
+// The look for answers out of step between records takes only what has
+// arrived: a printer that answers in step costs no pause for it.
+TEST_F(DownloadRefusal, InStepDfuAnswersCostNoPauseBetweenRecords)
+{
+    const std::string path = writeSource(dir + "/fw.img", twoRecords());
+    ASSERT_EQ(0, download(id, "firmware", "dfu-img", path, true));
+    EXPECT_EQ(0, getProcess(id).status);
+    const std::string text = log.settle();
+    const std::size_t start = text.find(withId("printerid(%s), download start.", id));
+    const std::size_t end = text.find(withId("printerid(%s), download completed.", id));
+    ASSERT_NE(std::string::npos, start);
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_EQ(std::string::npos, text.substr(start, end - start).find("ReadDataExist Sleep"))
+        << "an empty poll between the records paused";
+}
