@@ -36,7 +36,8 @@
  * the bytes are written beneath a directory of the request's own in "tmp"
  * beside the host program, under the name "path" gives (a relative name;
  * the printer may store it), and deleted with that directory when the
- * download ends, so requests that name the same file never share it.
+ * download ends, or at once when the request is refused, so requests that
+ * name the same file never share it.
  *
  * The contract a host must keep, because metaCall takes a value by value and
  * writes into a tree that belongs to the host:

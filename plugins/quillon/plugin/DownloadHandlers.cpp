@@ -1,5 +1,8 @@
 // "FileDownLoad", "GetProcess" and "FileDownLoadCancle".
+#include <windows.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "libmvk/log/LogTemplates.h"
@@ -21,6 +24,19 @@ using namespace plugin;
 
 namespace {
 
+// A directory of the request's own beneath the temporary directory. Its name
+// is short, as the whole path of a firmware file travels in the 128 bytes of
+// a YMODEM header; CreateDirectory fails for a name that exists, so no two
+// requests (of this process or another) share one.
+std::string makeRequestDirectory()
+{
+    for (;;) {
+        const std::string directory = libraryTempDirectory() + mylib::NewUuidString().substr(0, 8);
+        if (::CreateDirectoryA(directory.c_str(), nullptr) || ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return directory;
+    }
+}
+
 // Writes a request's file bytes beneath a directory of this request's own
 // inside the temporary directory, keeping the file's name (the printer may
 // store it): two requests that name the same file must not read or delete
@@ -28,8 +44,7 @@ namespace {
 // directories it leaves empty. Returns the file's path (code page 936).
 std::string writeRequestFile(std::string utf8Name, const std::string& bytes)
 {
-    std::string directory = libraryTempDirectory() + mylib::NewUuidString();
-    mylib::CreateDirectories(directory, false);
+    std::string directory = makeRequestDirectory();
     // Levels of the name itself; split in UTF-8, where no byte of a
     // character can pass for a separator.
     std::replace(utf8Name.begin(), utf8Name.end(), '\\', '/');
@@ -103,6 +118,12 @@ int onFileDownLoad(value request, value* response)
     const int code = QZFileDownLoad(ids.taskId, ids.printerId, type, method, path, desc, packagesize,
                                     checkspace, multiple, mixedwhite ? 1 : 0, halfton, reserve, walign,
                                     halign, nullptr, nullptr, false, reconnectype);
+    // A download that did not start never deletes its file, and nobody else
+    // knows the request's directory: it goes now.
+    if (code != 0 && hasParam(request, "filedata")) {
+        std::remove(path.c_str());
+        removeEmptyTempDirectories(path);
+    }
     fillResponse(request, response, code, "", getErrorMessage(code));
     return 0;
 }

@@ -244,7 +244,7 @@ TEST_F(Downloads, CancelAnswers0AlsoForNoPrinter)
     }
 }
 
-TEST_F(Downloads, AnUnknownTypeIsRefusedByTheRequestAndItsFileStays)
+TEST_F(Downloads, AnUnknownTypeIsRefusedAndItsFileAndDirectoryGo)
 {
     value reply(host_.get());
     ASSERT_EQ(0, call(request("FileDownLoad", id_,
@@ -253,9 +253,9 @@ TEST_F(Downloads, AnUnknownTypeIsRefusedByTheRequestAndItsFileStays)
                       reply));
     EXPECT_EQ(607, integer(reply, "code"));
     const std::string path = requestedPaths(*log_).back();
-    EXPECT_EQ(std::string("\x01\x02"), fileBytes(path));
-    DeleteFileA(path.c_str());
-    RemoveDirectoryA(requestDirectory(path).c_str());
+    EXPECT_FALSE(mylib::FileExists(path)) << path;
+    EXPECT_FALSE(mylib::FileExists(requestDirectory(path))) << "no download will ever delete it";
+    EXPECT_TRUE(mylib::FileExists(libraryTempDirectory())) << "the temporary directory stays";
 }
 
 namespace {
@@ -352,4 +352,29 @@ TEST_F(Downloads, FlagsAndNumbersOfTheOptionalParametersDoNotStopTheRequest)
     EXPECT_EQ(0, integer(reply, "code"));
     waitForEnd();
     EXPECT_EQ("ABC", device_->font());
+}
+
+// A YMODEM header carries the file's whole path in 128 bytes, so the
+// request's own directory adds little to it: a name that leaves room for a
+// directory of a few characters fits.
+TEST_F(Downloads, YmodemFirmwareFromFileDataKeepsRoomForItsName)
+{
+    const std::string bytes(1500, '\x5A');
+    // Room in 128 bytes: the path, a zero byte and the size text "1500".
+    const std::size_t room = 128 - 1 - 4;
+    const std::size_t taken = libraryTempDirectory().size() + 12;  // "<dir of 8>/" and spare
+    ASSERT_LT(taken + 8, room) << "the program directory is too long for this test";
+    const std::string name = std::string(room - taken - 4, 'f') + ".bin";
+    value reply(host_.get());
+    ASSERT_EQ(0, call(request("FileDownLoad", id_,
+                              R"({"type":"firmware","method":"ymodem","desc":"","path":")" + name +
+                                  R"(","reconnectype":"SN","packagesize":"","checkspace":0,"filedata":")" +
+                                  mylib::BytesToHex(bytes, true) + "\"}"),
+                      reply));
+    EXPECT_EQ(0, integer(reply, "code")) << host_.write(reply);
+    EXPECT_EQ(R"({"name":"GetProcess","value":"100","code":0,"msg":"CODE_SUCCESS"})", waitForEnd());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device_->firmware() != bytes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(device_->firmware() == bytes);
 }
