@@ -117,7 +117,9 @@ QZ_API int QZ_CALL QZWriteData(const char* printerid, const char* data, int leng
  * count to *outLen; on any failure *outLen is 0. 718 when bufferLen is
  * smaller than what was read. Between empty polls a read pauses the delay
  * time (QZSetDelayTime, 200 ms for a new printer). A port that fails
- * during a read gives -331, unless bytes came before: those are the result.
+ * during a read gives -331, unless earlier polls of that read brought bytes:
+ * those are the result with 0 (what the failing poll itself brought is not
+ * kept).
  */
 /* Exactly num bytes; an empty poll uses up one of trytime tries (at least
  * one read is made). Fewer bytes than num still give 0: compare *outLen. */
