@@ -78,7 +78,10 @@ void FrameExchange::handle(std::string_view unit, ExchangeContext& context) {
         if (!accepted) return;
         const std::string frame = "frame " + std::to_string(index) + " of " + std::to_string(area) + " data bytes";
         std::string problem;
-        if (!t.frameSizes.empty() &&
+        // Every frame carries a slice of the file, so at least one byte.
+        if (length == 0) {
+            problem = frame + " carrying no file bytes";
+        } else if (!t.frameSizes.empty() &&
             std::find(t.frameSizes.begin(), t.frameSizes.end(), static_cast<uint32_t>(area)) == t.frameSizes.end()) {
             problem = frame + " where the handshake named " + std::to_string(t.frameSizes.front());
         } else if (t.frameFill >= 0) {

@@ -88,6 +88,12 @@ void PacketExchange::handle(std::string_view unit, ExchangeContext& context) {
             result = kFailure;
         }
         const std::string where = " at offset " + std::to_string(offset) + " of " + std::to_string(length) + " bytes";
+        // Every slice of a file carries at least one byte: a file of whole
+        // packets ends with its last full one.
+        if (problem.empty() && length == 0) {
+            problem = "packet" + where;
+            result = kLengthError;
+        }
         if (problem.empty() && offset != 0 && offset != t.sinkBytes().size()) {
             problem = "packet" + where + " where offset " + std::to_string(t.sinkBytes().size()) + " is due";
             result = kLengthError;

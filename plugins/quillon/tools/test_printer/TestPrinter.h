@@ -324,8 +324,9 @@ public:
     // Every packet, frame, YMODEM step and DFU unit with its check and answer.
     std::vector<TransferRecord> transfers() const;
     // What the printer refused because the exchange broke its rules (a name
-    // without storage prefix, the wrong frame size or fill, a packet longer
-    // than the packet length it named or beyond the announced file length,
+    // without storage prefix, the wrong frame size or fill, a packet or frame
+    // of no file bytes, a packet longer than the packet length it named or
+    // beyond the announced file length, a YMODEM block past the file's size,
     // OTA packets without do "enter_ota" ...), one text each, in order.
     std::vector<std::string> violations() const;
     TransferCounts transferCounts() const;

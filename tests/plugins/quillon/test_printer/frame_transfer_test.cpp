@@ -143,6 +143,24 @@ TEST(FrameTransferTest, BadSumIsRefusedAndTheResendTaken) {
     EXPECT_EQ(printer.transferCounts().framesRefused, 1);
 }
 
+// Each frame carries a slice of the file: one of no bytes (after the last
+// full frame of a file of whole frames, say) is refused.
+TEST(FrameTransferTest, FrameOfNoFileBytesIsRefused) {
+    tp::TestPrinter printer;
+    ASSERT_TRUE(printer.start());
+    TcpClient client(printer.tcpPort());
+    client.send(doLine("\"download\" \"labels\" \"E_Box.prn\""));
+    ASSERT_EQ(client.receive(2, kWaitMs), "OK");
+    const std::string data = pattern(1024, 4);
+    sendFrames(client, data, 1024, '\0');
+    const std::string empty = frame(1, "", 1024, '\0');
+    client.send(empty);
+    EXPECT_EQ(client.receive(12, kWaitMs), frameAnswer(empty, false));
+    ASSERT_EQ(printer.violations().size(), 1u);
+    EXPECT_EQ(printer.storedFile("labels", "E_Box.prn"), data);
+    EXPECT_EQ(printer.transferCounts().badChecks, 0);
+}
+
 TEST(FrameTransferTest, FrameAnswerLayout) {
     tp::TestPrinter printer;
     ASSERT_TRUE(printer.start());

@@ -95,15 +95,24 @@ TEST_F(PacketTransferTest, NamedPacketLengthIsTheSizeOfEveryPacketButTheLast) {
     EXPECT_EQ(printer.violations().size(), 2u);
 }
 
-TEST_F(PacketTransferTest, SlicesMustFollowEachOther) {
+TEST_F(PacketTransferTest, SlicesMustFollowEachOtherAndCarryBytes) {
     TcpClient client(printer.tcpPort());
-    sendAll(client, "font_download", pattern(2048, 2), 1024);
-    // A gap, and a slice again over what is there, are refused.
-    for (uint32_t offset : {4096u, 1024u}) {
-        client.send(packet("font_download", offset, "x"));
-        EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(offset, 1)) << offset;
+    const std::string first = pattern(2048, 2);
+    sendAll(client, "font_download", first, 1024);
+    // A gap, a slice again over what is there, and a packet of no bytes
+    // (where the next slice would follow, or where a new file would start)
+    // are refused.
+    const struct {
+        uint32_t offset;
+        std::string slice;
+    } refused[] = {{4096, "x"}, {1024, "x"}, {2048, ""}, {0, ""}};
+    for (const auto& r : refused) {
+        client.send(packet("font_download", r.offset, r.slice));
+        EXPECT_EQ(client.receive(8, kWaitMs), packetAnswer(r.offset, 1))
+            << "offset " << r.offset << ", " << r.slice.size() << " bytes";
     }
-    EXPECT_EQ(printer.violations().size(), 2u);
+    EXPECT_EQ(printer.violations().size(), 4u);
+    EXPECT_EQ(printer.font(), first);
     // Offset 0 starts the file again.
     const std::string second = pattern(1500, 3);
     sendAll(client, "font_download", second, 1024);
