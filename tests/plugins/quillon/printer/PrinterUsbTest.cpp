@@ -171,27 +171,91 @@ TEST_F(PrinterOnUsb, ReadsOfAPortLeftClosedFail331)
     EXPECT_EQ(3, log.count("(Code: -309 )"));
 }
 
-// The printer goes away part way through a reply: the bytes that came
-// before are the result.
-TEST_F(PrinterOnUsb, FullReadThatFailsAfterEarlierChunksKeepsThem)
+namespace {
+
+// How the port fails once the read holds bytes.
+enum class Failure {
+    // The printer is unplugged while the read waits for more.
+    Unplugged,
+    // The port was left closed (by a reconnect that found no printer) after
+    // an earlier read; the read appends to that read's bytes.
+    PortClosed,
+};
+
+struct LateFailure {
+    const char* name;
+    Failure failure;
+    std::function<int(CZELTPrinter&)> read;
+};
+
+const LateFailure kLateFailures[] = {
+    {"FullWaitingForTheRest", Failure::Unplugged,
+     [](CZELTPrinter& p) { return p.clearAndReadDataFull(10000, 100); }},
+    // The polls of EOF and Exist reads take an unplugged USB printer for a
+    // silent one: their port fails once it is closed.
+    {"EofAfterAnEarlierRead", Failure::PortClosed, [](CZELTPrinter& p) { return p.ReadDataEOF(2); }},
+    {"ExistAfterAnEarlierRead", Failure::PortClosed,
+     [](CZELTPrinter& p) { return p.ReadDataExist(2); }},
+};
+
+class LateReadFailure : public PrinterOnUsb, public ::testing::WithParamInterface<LateFailure> {};
+
+}  // namespace
+
+// A read whose port fails after bytes have come ends with 0 and keeps them;
+// the failure is the printer's last error, and the port's code is logged.
+TEST_P(LateReadFailure, KeepsTheBytesReadBeforeWith0)
 {
+    const LateFailure& c = GetParam();
     std::string reply(5000, '\0');
     for (size_t i = 0; i < reply.size(); ++i)
         reply[i] = static_cast<char>('a' + i % 26);
     device.setValue("part", reply);
     ASSERT_EQ(0, QZPrinterOpen("t", id, "ANY", "", "USB", "", "", "", "", "", "SN123", "", ""));
     ASSERT_EQ(0, QZSetDelayTime("t", id, 50));
-    ASSERT_EQ(0, QZWriteData("t", id, buildGetValCommand("part")));
-    std::thread unplug([&] {
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        device.dropConnections();
-    });
-    std::string data;
-    const int rc = QZReadDataFull("t", id, data, 10000, 100);
-    unplug.join();
+    PrinterBase* taken = printerRegistry().takeExclusive(id);
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(PrinterRegistry::Busy, taken);
+    auto* printer = static_cast<CZELTPrinter*>(taken);
+    ASSERT_EQ(0, printer->writeData(buildGetValCommand("part")));
+
+    std::thread unplug;
+    if (c.failure == Failure::PortClosed) {
+        ASSERT_EQ(0, printer->clearAndReadDataFull(5000, 40));
+        ASSERT_EQ(reply, printer->getReadBuffer());
+        usb_set_printer_source([] { return UsbEnumeration(); });
+        ASSERT_EQ(-372, printer->reConnect(""));
+    } else {
+        // Once the first chunk is in; the device read then waits for the
+        // rest far longer than this takes.
+        unplug = std::thread([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (log.count("ReadDataFull: ") == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            device.dropConnections();
+        });
+    }
+    const int rc = c.read(*printer);
+    if (unplug.joinable())
+        unplug.join();
+    const std::string kept = printer->getReadBuffer();
+    const int lastError = printer->lastError();
+    taken->unlock();
+
     EXPECT_EQ(0, rc);
-    EXPECT_FALSE(data.empty());
-    EXPECT_TRUE(data.size() <= reply.size() && reply.compare(0, data.size(), data) == 0)
-        << data.size() << " bytes";
-    EXPECT_GE(log.count("ReadDataFull: "), 1);
+    EXPECT_EQ(-331, lastError) << "the port's failure was not seen";
+    if (c.failure == Failure::PortClosed) {
+        EXPECT_EQ(reply, kept);
+        EXPECT_EQ(1, log.count("(Code: -309 )"));
+    } else {
+        EXPECT_FALSE(kept.empty());
+        EXPECT_TRUE(kept.size() <= reply.size() && reply.compare(0, kept.size(), kept) == 0)
+            << kept.size() << " bytes";
+        EXPECT_EQ(1, log.count("(Code: "));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, LateReadFailure, ::testing::ValuesIn(kLateFailures),
+                         [](const ::testing::TestParamInfo<LateFailure>& param) {
+                             return std::string(param.param.name);
+                         });
