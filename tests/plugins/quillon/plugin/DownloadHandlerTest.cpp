@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -34,14 +32,6 @@ std::string templateRequest(const std::string& path, const std::string& filedata
 {
     return R"({"type":"template","method":"file","desc":"","path":")" + path +
            R"(","reconnectype":"SN","packagesize":"","checkspace":0,"filedata":")" + filedata + "\"}";
-}
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // The paths of the files that downloads were asked to send, in the order
