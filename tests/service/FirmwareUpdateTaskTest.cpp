@@ -54,7 +54,7 @@ protected:
             return true;
         });
         QZInit(0);
-        mark_ = servicetest::LogText().size();
+        mark_ = servicetest::MarkLog();
         DeleteFileA(versionFile_.c_str());
     }
     void TearDown() override
@@ -87,7 +87,7 @@ protected:
     }
 
     std::unique_ptr<TestPrinter> printer_;
-    size_t mark_ = 0;
+    logtest::LogMark mark_ = servicetest::MarkLog();
     std::string log_;
     std::string versionFile_ = servicetest::ProgramDirectory() + "/FirmwareVersion";
 };
@@ -110,7 +110,7 @@ TEST_F(FirmwareUpdateTaskTest, VersionTestOnBytesFiveAndSix)
     } cases[] = {{"V1.2.03", true}, {"V1.2.10", true}, {"V1.2.02", false}, {"V9.9.00", false}};
     for (const auto& c : cases) {
         printer_->setValue("printer_version", std::string(c.reply) + '\0');
-        mark_ = servicetest::LogText().size();
+        mark_ = servicetest::MarkLog();
         RunTask();
         EXPECT_EQ(c.current, servicetest::Contains(log_, "FirmVersion more than 3, not update!!")) << c.reply;
         // Due for an update, without a version file: nothing to send.
@@ -176,7 +176,7 @@ TEST_F(FirmwareUpdateTaskTest, MissingAndMalformedVersionFile)
     EXPECT_TRUE(servicetest::Contains(log_, "FirmVersion Config format error!!"));
 
     servicetest::WriteFile(versionFile_, "UpdateVersion=3\nVersion=3\nNotAFileName=x.bin\n");
-    mark_ = servicetest::LogText().size();
+    mark_ = servicetest::MarkLog();
     RunTask();
     EXPECT_TRUE(servicetest::Contains(log_, "FirmVersion Config format error!!")) << log_;
     EXPECT_TRUE(printer_->waitForAllClosed(5000));

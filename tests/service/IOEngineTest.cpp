@@ -40,14 +40,14 @@ protected:
             return e;
         });
         QZInit(0);
-        mark_ = servicetest::LogText().size();
+        mark_ = servicetest::MarkLog();
     }
     void TearDown() override
     {
         QZDeInit();
         usb_set_printer_source({});
     }
-    size_t mark_ = 0;
+    logtest::LogMark mark_ = servicetest::MarkLog();
 };
 
 TEST_F(IOEngineTest, ListEntriesAreSplitIntoTheirSixFields)
@@ -122,7 +122,7 @@ TEST(IOEngineThreadCount, ValuesBelowOneGiveOneWorker)
     for (const auto& c : cases) {
         servicetest::WriteFile(configPath, std::string("[Base]\nthreadcount = ") + c.value + "\n");
         ClearConfig();
-        const size_t mark = servicetest::LogText().size();
+        const logtest::LogMark mark = servicetest::MarkLog();
         ASSERT_EQ(0, TheIOEngine.init()) << c.value;
         EXPECT_TRUE(servicetest::Contains(servicetest::LogSince(mark), std::string("LLInfo\t\t:") + c.line))
             << c.value << "\n" << servicetest::LogSince(mark);

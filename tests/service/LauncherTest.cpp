@@ -66,7 +66,7 @@ void WaitUntilRunning(const Work& work)
 TEST(Launcher, StartRunsTheWorkOnItsOwnThreadAndStopWaitsForIt)
 {
     QZInit(0);
-    const size_t mark = servicetest::LogText().size();
+    const logtest::LogMark mark = servicetest::MarkLog();
     Work work;
     mylib::Launcher launcher(&work);
     ASSERT_TRUE(launcher.Start());
@@ -97,7 +97,7 @@ TEST(Launcher, FailedInitAndMissingWorkAreRefused)
 TEST(Launcher, ExceptionFromRunIsLogged)
 {
     QZInit(0);
-    const size_t mark = servicetest::LogText().size();
+    const logtest::LogMark mark = servicetest::MarkLog();
     Work work;
     work.throwInRun = true;
     mylib::Launcher launcher(&work);

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 const char* const Stopped = "Service Status : SERVICE_STOPPED";
 
-bool WaitForLog(size_t mark, const std::string& part, std::chrono::seconds limit = 60s)
+bool WaitForLog(const logtest::LogMark& mark, const std::string& part, std::chrono::seconds limit = 60s)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!servicetest::Contains(servicetest::LogSince(mark), part)) {
@@ -85,7 +85,7 @@ TEST(ServiceEntry, StopDuringStartPendingStopsAfterTheStart)
 {
     QZInit(0);  // the log
     ServiceName = "r84tSrv";
-    const size_t mark = servicetest::LogText().size();
+    const logtest::LogMark mark = servicetest::MarkLog();
     SlowStartWork work;
     mylib::Launcher launcher(&work);
     TheLauncher = &launcher;
@@ -164,7 +164,7 @@ TEST(ServiceEntry, StopWhileAFirmwareTaskRunsReportsStoppedAfterTheTask)
         return true;
     });
     ServiceName = "r84tSrv";
-    const size_t mark = servicetest::LogText().size();
+    const logtest::LogMark mark = servicetest::MarkLog();
     static ServiceWork work;
     static mylib::Launcher launcher(&work);
     TheLauncher = &launcher;

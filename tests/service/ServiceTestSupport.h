@@ -11,6 +11,7 @@
 
 #include "libmvk/log/LogTemplates.h"
 #include "libmvk/util/Paths.h"
+#include "tests/support/LogMark.h"
 
 namespace servicetest {
 
@@ -48,23 +49,25 @@ inline std::vector<std::string> FilesIn(const std::string& directory, const std:
     return names;
 }
 
-// Every log line of this program written so far (all its log files), after
-// the writer has caught up.
-inline std::string LogText()
+// The directory of this program's log files.
+inline std::string LogDirectory()
 {
-    theLogManager.Flush(10000);
-    const std::string directory = ProgramDirectory() + "\\log\\" + mylib::GetExeName(true);
-    std::string text;
-    for (const std::string& name : FilesIn(directory, "*.log"))
-        text += ReadFile(directory + "\\" + name);
-    return text;
+    return ProgramDirectory() + "\\log\\" + mylib::GetExeName(true);
 }
 
-// The log lines written since the mark (the log's length at the start).
-inline std::string LogSince(size_t mark)
+// A mark in the log, once the writer has caught up: the lines logged before
+// it are not the test's.
+inline logtest::LogMark MarkLog()
 {
-    const std::string text = LogText();
-    return mark < text.size() ? text.substr(mark) : "";
+    theLogManager.Flush(10000);
+    return logtest::LogMark(LogDirectory(), "*.log");
+}
+
+// The log lines written since the mark, after the writer has caught up.
+inline std::string LogSince(const logtest::LogMark& mark)
+{
+    theLogManager.Flush(10000);
+    return mark.Since();
 }
 
 inline bool Contains(const std::string& text, const std::string& part)
