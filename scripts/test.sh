@@ -16,6 +16,8 @@ trap 'bash scripts/wine-prefix.sh stop "$prefix"' EXIT
 # fault fails both times; the output shows every failed attempt, and the run
 # ends by naming every test that passed only on its second attempt.
 rc=0
+# The summary reads this run's record only, never one left by an earlier run.
+rm -f build/Testing/Temporary/LastTest.log
 ctest --test-dir build --output-on-failure -j8 --timeout 300 --repeat until-pass:2 "$@" || rc=$?
 bash scripts/retried-tests.sh build
 exit $rc

@@ -18,8 +18,10 @@ protected:
         char temp[MAX_PATH];
         ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Process ids come back: the tick count keeps a directory left by a
+        // killed earlier run from being taken for this one's.
         root_ = std::string(temp) + "mvkfiles_" + std::to_string(GetCurrentProcessId()) + "_"
-                + info->name();
+                + std::to_string(GetTickCount64()) + "_" + info->name();
         ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
     }
 

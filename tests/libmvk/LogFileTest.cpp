@@ -115,11 +115,21 @@ TEST(LogFile, ExistingFileKeepsItsContentAndGetsNewLinesAtTheEnd)
     mylib::myLogFile file;
     file.SetPrefix(Unique("LogAppend"));
     file.SetDirectory("");
-    const std::string path = DefaultLogDirectory() + file.MakeFileName();
-    WriteRaw(path, "old line\r\n");
-
-    ASSERT_TRUE(file.Open());
-    ASSERT_EQ(DefaultLogDirectory() + file.FileName(), path) << "the hour changed meanwhile";
+    // The file is named by the hour of the open: when the hour turns between
+    // writing the old file and the open, the case is tried again in the new
+    // hour.
+    std::string path;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        path = DefaultLogDirectory() + file.MakeFileName();
+        WriteRaw(path, "old line\r\n");
+        ASSERT_TRUE(file.Open());
+        if (DefaultLogDirectory() + file.FileName() == path)
+            break;
+        file.Close();
+        DeleteFileA((DefaultLogDirectory() + file.FileName()).c_str());
+        DeleteFileA(path.c_str());
+    }
+    ASSERT_EQ(DefaultLogDirectory() + file.FileName(), path) << "the hour turned twice";
     file.Write("new line\n");
     file.Close();
     EXPECT_EQ(ReadBytes(path), "old line\r\nnew line\r\n");
@@ -131,12 +141,22 @@ TEST(LogFile, OtherWritersShareTheFileAndEveryWriteLandsAtTheEnd)
     const std::string prefix = Unique("LogShare");
     mylib::myLogFile a;
     mylib::myLogFile b;
-    for (mylib::myLogFile* f : {&a, &b}) {
-        f->SetPrefix(prefix);
-        f->SetDirectory("");
-        ASSERT_TRUE(f->Open());
+    // Each open names its file by the hour: when the hour turns between the
+    // two, both are opened again in the new hour.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (mylib::myLogFile* f : {&a, &b}) {
+            f->SetPrefix(prefix);
+            f->SetDirectory("");
+            ASSERT_TRUE(f->Open());
+        }
+        if (a.FileName() == b.FileName())
+            break;
+        for (mylib::myLogFile* f : {&a, &b}) {
+            f->Close();
+            DeleteFileA((DefaultLogDirectory() + f->FileName()).c_str());
+        }
     }
-    ASSERT_EQ(a.FileName(), b.FileName());
+    ASSERT_EQ(a.FileName(), b.FileName()) << "the hour turned twice";
     const std::string path = DefaultLogDirectory() + a.FileName();
 
     HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,

@@ -51,7 +51,8 @@ TEST(TimeStampedNames, UseTheLocalTimeOfTheCurrentSecond)
     EXPECT_TRUE(hourName == mylib::MakeDateHourName(before, "log", true)
                 || hourName == mylib::MakeDateHourName(after, "log", true))
         << hourName;
-    EXPECT_TRUE(timeName == mylib::MakeDateTimeName(before, "txt", false)
-                || timeName == mylib::MakeDateTimeName(after, "txt", false))
-        << timeName;
+    // Names of whole seconds sort as their times do: a stalled call may
+    // have taken a second between the two readings.
+    EXPECT_LE(mylib::MakeDateTimeName(before, "txt", false), timeName);
+    EXPECT_LE(timeName, mylib::MakeDateTimeName(after, "txt", false));
 }

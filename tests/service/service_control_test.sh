@@ -49,15 +49,38 @@ mkdir -p "$dir"
 cp "$bin/Tarnwick.exe" "$bin/Brevlin.dll" "$bin/libgcc_s_dw2-1.dll" "$bin/libwinpthread-1.dll" "$dir/"
 cp "$bin/service-tests/ServiceDecoy.exe" "$WINEPREFIX/drive_c/Tarnwick.exe"
 exe='C:\Tarnwick Test\Tarnwick.exe'
-log() { cat "$dir"/log/Tarnwick/r84tSrv_*.log 2>/dev/null | tr -d '\r'; }
-expect_log() { grep -qF -- "$1" <<<"$(log)" || fail "log line missing: $1"; }
+# Each step reads the log lines written since its mark. Every process start
+# opens the file of its hour, so a step's lines may go into a new file, and
+# files of earlier hours need not sort before it: a mark notes each file's
+# size, and a step's lines are what the files gained since.
+logdir="$dir/log/Tarnwick"
+declare -A marked
+logfiles() {  # oldest first: by date, then by the hour as a number
+  (cd "$logdir" 2>/dev/null && ls r84tSrv_*.log 2>/dev/null | sort -t_ -k2,2 -k3,3n)
+}
+mark() {
+  marked=()
+  local f
+  for f in $(logfiles); do marked[$f]=$(stat -c %s "$logdir/$f"); done
+}
+since() {
+  local f
+  for f in $(logfiles); do tail -c +$((${marked[$f]:-0} + 1)) "$logdir/$f"; done | tr -d '\r'
+}
+# The service writes from a process of its own: give its lines a moment.
+expect_log() {
+  for _ in $(seq 1 40); do grep -qF -- "$1" <<<"$(since)" && return 0; sleep 0.25; done
+  fail "log line missing: $1"
+}
 
 # Version: only the version, the service untouched, no log line.
+mark
 out=$(w "$exe" -v -stop)
 [ "$out" = "1.0.0.5" ] || fail "-v printed '$out'"
-[ -z "$(log)" ] || fail "-v wrote log lines"
+[ -z "$(since)" ] || fail "-v wrote log lines"
 
 # Install: registered with its path in quotes, and running.
+mark
 w "$exe" -install >/dev/null
 wait_state RUNNING 15 || fail "not RUNNING after -install (state $(state))"
 image=$(w reg query "HKLM\\System\\CurrentControlSet\\Services\\$name" /v ImagePath | awk -F'REG_[A-Z_]*[[:space:]]+' '/ImagePath/ {print $2}')
@@ -73,6 +96,7 @@ expect_log "Service Status : SERVICE_RUNNING"
 expect_log "task thread count = "
 
 # Stop.
+mark
 w "$exe" -stop >/dev/null
 wait_state STOPPED 15 || fail "not STOPPED after -stop (state $(state))"
 expect_log " == StopService == "
@@ -84,13 +108,16 @@ expect_log "====================== Program ending =========================="
 w "$exe" -start >/dev/null
 wait_state RUNNING 15 || fail "not RUNNING after -start (state $(state))"
 # Starting a running service is refused.
+mark
 w "$exe" -start >/dev/null
 expect_log "StartService_ Failed, This service has not been stopped. "
+mark
 w "$exe" -restart >/dev/null
 wait_state RUNNING 15 || fail "not RUNNING after -restart (state $(state))"
 expect_log " == ReStartService == "
 
 # Uninstall: stopped and gone.
+mark
 w "$exe" -uninstall >/dev/null
 expect_log " == UnRegisterService == "
 for _ in $(seq 1 40); do grep -q STATE <<<"$(w sc query "$name")" || break; sleep 0.25; done
@@ -99,14 +126,14 @@ for _ in $(seq 1 40); do grep -q STATE <<<"$(w sc query "$name")" || break; slee
 # No option, from a command line: the dispatcher refuses, the program ends
 # with 0 and says so in its log. A stop of the removed service fails and
 # then behaves the same way.
-before=$(log | grep -c "Program starting")
+mark
 wine "$exe" </dev/null >/dev/null 2>/dev/null
 code=$?
 [ $code -eq 0 ] || fail "start without option ended with $code"
-[ "$(log | grep -c "Program starting")" -eq $((before + 1)) ] || fail "no starting line for the run without option"
+[ "$(since | grep -c "Program starting")" -eq 1 ] || fail "no one starting line for the run without option"
 expect_log "Version:1.0.0.5"
-grep -q 'LLError.*:error: ' <<<"$(log)" || fail "no error line of the refused dispatcher"
-grep -qF "================= Service Stop" <<<"$(log | tail -2 | head -1)" || fail "the run without option does not end with its stop lines"
+grep -q 'LLError.*:error: ' <<<"$(since)" || fail "no error line of the refused dispatcher"
+grep -qF "================= Service Stop" <<<"$(since | tail -2 | head -1)" || fail "the run without option does not end with its stop lines"
 
 [ $failures -eq 0 ] && echo "service control: all checks passed"
 exit $failures

@@ -103,7 +103,10 @@ TEST(ProgramTest, ServesUntilItsInputEndsAndWritesItsRecord) {
 TEST(ProgramTest, TransferFaultsFromOptionsAndTheStoreWrittenAtTheEnd) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string dir = std::string(temp) + "test-printer-store-" + std::to_string(GetCurrentProcessId());
+    // A store of its own: one left by a killed earlier run with the same
+    // process id would hold the file this test looks for.
+    const std::string dir = std::string(temp) + "test-printer-store-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(GetTickCount64());
     PrinterProcess process("--refuse-packet 0,1,4 --stored labels/E_Old.prn --store-dir \"" + dir + "\"");
     ASSERT_TRUE(process.started());
     const std::string ready = process.readLine();

@@ -20,8 +20,10 @@ ScratchDirectory::ScratchDirectory() : previous_(current_directory()) {
     static std::atomic<int> counter{0};
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
+    // Process ids come back: the tick count keeps a directory left by a
+    // killed earlier run from being taken for this one's.
     path_ = std::string(temp) + "zelt-usb-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter++);
+            std::to_string(GetTickCount64()) + "-" + std::to_string(counter++);
     if (!CreateDirectoryA(path_.c_str(), nullptr) || !SetCurrentDirectoryA(path_.c_str()))
         throw std::runtime_error("cannot make " + path_ + " the current directory");
 }
