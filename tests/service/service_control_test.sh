@@ -67,6 +67,17 @@ since() {
   local f
   for f in $(logfiles); do tail -c +$((${marked[$f]:-0} + 1)) "$logdir/$f"; done | tr -d '\r'
 }
+# An installation keeps the logs of earlier days and hours: some of them
+# list after this run's file, and they hold the lines this test looks for.
+mkdir -p "$logdir"
+hour=$(date +%-H)
+for stamp in "$(date -d yesterday +%F)_23" "$(date +%F)_$(( (hour + 9) % 24 ))" "$(date +%F)_$(( (hour + 23) % 24 ))"; do
+  printf '[01/01/2001 00:00:00.000]  Thread Id: 1, %b\r\n' \
+    "LLInfo\t\t:================== Program starting =====================" "LLInfo\t\t:Version:1.0.0.5" \
+    "LLError\t\t:error: 1063" "LLInfo\t\t:================= Service Stop ============================" \
+    >"$logdir/r84tSrv_$stamp.log"
+done
+
 # The service writes from a process of its own: give its lines a moment.
 expect_log() {
   for _ in $(seq 1 40); do grep -qF -- "$1" <<<"$(since)" && return 0; sleep 0.25; done
