@@ -22,6 +22,8 @@ function(add_wine_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} project_warnings GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
+    # A ctest name is the GoogleTest name alone, no printed parameter, so -R '^name$' finds it.
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}

@@ -22,6 +22,8 @@ struct ArgumentCase {
     std::function<int()> call;
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
 class QzDownloadArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 int gProgress;

@@ -48,6 +48,8 @@ struct ArgumentCase {
     std::function<int()> call;
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
 class QzArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 char gBuffer[64];

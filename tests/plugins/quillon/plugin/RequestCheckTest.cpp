@@ -59,6 +59,8 @@ struct MethodParams {
     std::vector<const char*> params;  // the required ones, in their order
 };
 
+void PrintTo(const MethodParams& c, std::ostream* os) { *os << c.method; }
+
 class ParameterCheck : public ::testing::TestWithParam<MethodParams> {};
 
 // Each required parameter left out in turn: 607 naming it (the ones before

@@ -39,6 +39,9 @@ struct CommandCase {
     const char* answer;
 };
 
+// The rows are numbered; the command, quoted for its spaces, tells which one failed.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
+
 class ConsoleCommands : public ::testing::TestWithParam<CommandCase> {};
 
 const char kHelp[] =

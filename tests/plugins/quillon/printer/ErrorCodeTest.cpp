@@ -14,6 +14,9 @@ struct NameCase {
     const char* message;  // null: the message is the name
 };
 
+// The rows are numbered; the code tells which one failed.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.code; }
+
 class ErrorTexts : public ::testing::TestWithParam<NameCase> {};
 
 }  // namespace

@@ -38,6 +38,18 @@ struct ConnectCase {
     const char* expected;
 };
 
+// The rows are numbered; the type and the settings given tell which one
+// failed (the type alone repeats).
+void PrintTo(const ConnectCase& c, std::ostream* os)
+{
+    *os << c.type;
+    for (const char* setting : {c.baudrate, c.parity, c.sn, c.ip, c.port}) {
+        if (*setting != '\0') {
+            *os << ' ' << setting;
+        }
+    }
+}
+
 class ConnectStrings : public ::testing::TestWithParam<ConnectCase> {};
 
 }  // namespace

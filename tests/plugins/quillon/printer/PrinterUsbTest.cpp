@@ -188,6 +188,8 @@ struct LateFailure {
     std::function<int(CZELTPrinter&)> read;
 };
 
+void PrintTo(const LateFailure& c, std::ostream* os) { *os << c.name; }
+
 const LateFailure kLateFailures[] = {
     {"FullWaitingForTheRest", Failure::Unplugged,
      [](CZELTPrinter& p) { return p.clearAndReadDataFull(10000, 100); }},

@@ -11,6 +11,9 @@ struct EscapeCase {
     std::string bytes;
 };
 
+// The rows are numbered; the escaped text tells which one failed.
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class ByteEscapesTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(ByteEscapesTest, DecodesAndEncodesBack) {

@@ -28,6 +28,8 @@ struct ValueCase {
     std::string expected;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.key; }
+
 class GetvalTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(GetvalTest, AnswersTheStoredBytesExactly) {

@@ -34,6 +34,8 @@ struct FrameCase {
     uint32_t fontFrame = 1024;  // the model's frame size after 12 46
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 class FrameSizeTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameSizeTest, HandshakeThenFramesGiveTheFileBack) {
@@ -78,6 +80,8 @@ struct WrongFrame {
     size_t area;
     char fill;
 };
+
+void PrintTo(const WrongFrame& c, std::ostream* os) { *os << c.name; }
 
 class WrongFrameTest : public ::testing::TestWithParam<WrongFrame> {};
 

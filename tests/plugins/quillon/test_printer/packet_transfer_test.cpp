@@ -126,6 +126,8 @@ struct AnnouncedCase {
     char lastResult;
 };
 
+void PrintTo(const AnnouncedCase& c, std::ostream* os) { *os << c.name; }
+
 class AnnouncedLengthTest : public ::testing::TestWithParam<AnnouncedCase> {};
 
 TEST_P(AnnouncedLengthTest, FileIsStoredOnceItsAnnouncedLengthHasArrived) {

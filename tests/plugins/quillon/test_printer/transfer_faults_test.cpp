@@ -28,6 +28,11 @@ struct RefuseCase {
     std::vector<char> expected;  // result bytes for five sends
 };
 
+// The rows are numbered; the refusal they ask for tells which one failed.
+void PrintTo(const RefuseCase& c, std::ostream* os) {
+    *os << "from " << c.from << " times " << c.times << " result " << c.result;
+}
+
 class RefusePacketTest : public ::testing::TestWithParam<RefuseCase> {};
 
 TEST_P(RefusePacketTest, RefusesTheRunOfPackets) {

@@ -56,6 +56,8 @@ struct Case {
     std::array<std::uint32_t, 2> images = {3000, 1500 + 7};
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 // Sizes: a few hundred KB where a packet or a large frame carries it; a few
 // KB for 1 KB frames, each paced by the frame transfer's fixed pause. The
 // rows ending in "Exact" are whole multiples of their packet, frame or
@@ -246,6 +248,8 @@ struct Empty {
     const char* method;
     const char* packagesize;
 };
+
+void PrintTo(const Empty& c, std::ostream* os) { *os << c.name; }
 
 const Empty kEmpty[] = {
     {"PacketTransfer", "font", "bin", ""},

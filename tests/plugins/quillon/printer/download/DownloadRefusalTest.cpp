@@ -54,6 +54,8 @@ struct Present {
     const char* stored;    // the name the printer lists
 };
 
+void PrintTo(const Present& c, std::ostream* os) { *os << c.name; }
+
 const Present kPresent[] = {
     {"VectorFont", "vector font", "Sans.ttf", "fonts", "E_Sans.ttf"},
     {"Template", "template", "Box.lbl", "labels", "E_Box.prn"},
@@ -102,6 +104,8 @@ struct Handshake {
     std::function<int(const testprinter::TestPrinter&)> attempts;
     int expectedAttempts;  // stored files try twice; fonts stop at NG
 };
+
+void PrintTo(const Handshake& c, std::ostream* os) { *os << c.name; }
 
 int downloadCommands(const testprinter::TestPrinter& device)
 {
@@ -186,6 +190,8 @@ struct DfuReply {
     const char* line;
     bool reported;  // ended through the status reporter (709) rather than stored directly
 };
+
+void PrintTo(const DfuReply& c, std::ostream* os) { *os << "Byte" << c.byte; }
 
 const DfuReply kDfuReplies[] = {
     {1, 741, "printerid(%s), firmware update img failed, err_Type.", false},
@@ -274,6 +280,8 @@ struct BadImage {
     std::size_t unitsSent;  // headers and images the printer took
 };
 
+void PrintTo(const BadImage& c, std::ostream* os) { *os << c.name; }
+
 const BadImage kBadImages[] = {
     {"HeaderCutShort", record(100, 100) + std::string(30, '\x11'),
      "firmware update img failed, record header cut short at byte 176.", 2},
@@ -353,6 +361,8 @@ struct ChunkAnswers {
     const char* name;
     long long refusedUnit;  // -1: every unit accepted
 };
+
+void PrintTo(const ChunkAnswers& c, std::ostream* os) { *os << c.name; }
 
 // Units of twoRecords(): header 0, chunks 1 to 3, header 4, chunks 5 and 6.
 const ChunkAnswers kChunkAnswers[] = {

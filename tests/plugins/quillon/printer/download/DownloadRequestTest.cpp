@@ -173,6 +173,8 @@ struct Fault {
     bool completes;       // the file arrives whole all the same
 };
 
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
+
 testprinter::TransferFaults refuse(int times, int result)
 {
     testprinter::TransferFaults f;

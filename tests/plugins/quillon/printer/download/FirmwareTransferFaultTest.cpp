@@ -78,6 +78,8 @@ struct YmodemSilence {
     const char* line;
 };
 
+void PrintTo(const YmodemSilence& c, std::ostream* os) { *os << c.name; }
+
 const YmodemSilence kYmodemSilences[] = {
     {"DataBlockUnanswered", 2, 709, "download SlaveResponseFailed."},
     {"EndOfTransmissionUnanswered", 4, 708, "download DataIsMissed."},

@@ -68,6 +68,8 @@ struct LateEcho {
     void (*fault)(testprinter::TransferFaults&);
 };
 
+void PrintTo(const LateEcho& c, std::ostream* os) { *os << c.name; }
+
 const LateEcho kLateEchoes[] = {
     {"ZeroSumReplyFirst", [](testprinter::TransferFaults& f) { f.zeroReplyBeforeFrame = 1; }},
     {"EchoInTwoPiecesApart",
