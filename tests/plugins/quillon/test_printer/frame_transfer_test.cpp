@@ -23,6 +23,13 @@ void sendFrames(TcpClient& client, const std::string& data, size_t area, char fi
     }
 }
 
+// Starts the download of the stored label file "E_Box.prn"; the printer
+// must accept it.
+void startBoxDownload(TcpClient& client) {
+    client.send(doLine("\"download\" \"labels\" \"E_Box.prn\""));
+    ASSERT_EQ(client.receive(2, kWaitMs), "OK");
+}
+
 struct FrameCase {
     std::string name;
     std::string handshake;  // bytes sent first, answered "OK"
@@ -130,8 +137,7 @@ TEST(FrameTransferTest, BadSumIsRefusedAndTheResendTaken) {
     tp::TestPrinter printer;
     ASSERT_TRUE(printer.start());
     TcpClient client(printer.tcpPort());
-    client.send(doLine("\"download\" \"labels\" \"E_Box.prn\""));
-    ASSERT_EQ(client.receive(2, kWaitMs), "OK");
+    ASSERT_NO_FATAL_FAILURE(startBoxDownload(client));
     const std::string bad = frame(0, "abc", 1024, '\0', 1);
     client.send(bad);
     EXPECT_EQ(client.receive(12, kWaitMs), frameAnswer(bad, false));
@@ -153,8 +159,7 @@ TEST(FrameTransferTest, FrameOfNoFileBytesIsRefused) {
     tp::TestPrinter printer;
     ASSERT_TRUE(printer.start());
     TcpClient client(printer.tcpPort());
-    client.send(doLine("\"download\" \"labels\" \"E_Box.prn\""));
-    ASSERT_EQ(client.receive(2, kWaitMs), "OK");
+    ASSERT_NO_FATAL_FAILURE(startBoxDownload(client));
     const std::string data = pattern(1024, 4);
     sendFrames(client, data, 1024, '\0');
     const std::string empty = frame(1, "", 1024, '\0');
